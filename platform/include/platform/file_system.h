@@ -1,0 +1,108 @@
+// Windows file-system semantics over ordinary Linux folders.
+//
+// Every path given to FileSystem is a Windows path ("C:\Data\x.txt",
+// "x.txt" relative to the current directory, "\x" on the current drive) or
+// a host path beginning with "/", which is taken through the drive map.
+// Names are found without regard to letter case: each component is taken
+// exactly when it exists, else by a case-insensitive match in its folder;
+// new entries get the name as given. Failures throw VbError with the run
+// time's numbers.
+//
+// Not thread-safe: one FileSystem belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/attributes.h"
+#include "platform/drive_map.h"
+#include "platform/win_path.h"
+
+namespace platform {
+
+struct DirEntry {
+    std::string name;  // as stored on disk
+    int attributes = 0;
+};
+
+class FileSystem {
+public:
+    explicit FileSystem(DriveMap drives);
+
+    const DriveMap& drives() const { return drives_; }
+
+    // --- paths -------------------------------------------------------------
+    // The absolute, normalised Windows path ("C:\A\b"); 52 for a bad name,
+    // 68 for a drive that is not mapped.
+    WinPath fullPath(std::string_view path) const;
+    std::string fullPathText(std::string_view path) const { return fullPath(path).text(); }
+    // The host path of an existing entry, or nothing.
+    std::optional<std::filesystem::path> findHost(std::string_view path) const;
+    std::optional<std::filesystem::path> findHost(const WinPath& path) const;
+    // The host path of an entry that may not exist yet: an existing entry of
+    // that name in any letter case, else the existing parent folder joined
+    // with the name as given. 76 when the parent folder does not exist.
+    std::filesystem::path hostForCreate(std::string_view path) const;
+    std::filesystem::path hostForCreate(const WinPath& path) const;
+    // The Windows path of a host path (through the drive map), or nothing.
+    std::optional<WinPath> toWindows(const std::filesystem::path& hostPath) const;
+
+    // --- tests ---------------------------------------------------------------
+    bool exists(std::string_view path) const;  // file or folder, hidden or not
+    bool isDirectory(std::string_view path) const;
+    bool isFile(std::string_view path) const;
+
+    // --- directory search ---------------------------------------------------
+    // The entries matching `pattern` (wildcards in the last component), as
+    // the Windows directory search with an attribute mask sees them:
+    // normal, read-only and archive files always; folders with
+    // attr::kDirectory (then "." and ".." too, except at a drive root);
+    // hidden ones with attr::kHidden, system ones with attr::kSystem.
+    // Sorted without regard to case. A folder that does not exist lists
+    // nothing; a drive that is not mapped throws 52, one whose root is
+    // missing 71.
+    std::vector<DirEntry> dir(std::string_view pattern, int attributes = attr::kNormal) const;
+
+    // --- operations ----------------------------------------------------------
+    void mkDir(std::string_view path);                 // 75 exists, 76 parent missing
+    void rmDir(std::string_view path);                 // 75 not empty, 76 missing
+    void fileCopy(std::string_view from, std::string_view to);  // replaces the target
+    void rename(std::string_view from, std::string_view to);    // 58 when the target exists
+    void kill(std::string_view pattern);               // files only; 53 when nothing matches
+    int getAttr(std::string_view path) const;          // 53 / 76 when missing
+    void setAttr(std::string_view path, int attributes);
+    std::int64_t fileLen(std::string_view path) const;
+
+    // --- current directory --------------------------------------------------
+    // Kept here as a Windows path, one per drive, not in the process.
+    std::string curDir() const;                 // of the current drive
+    std::string curDir(char drive) const;
+    void chDir(std::string_view path);          // sets that drive's directory; 76 when missing
+    void chDrive(std::string_view drive);       // 68 when not mapped
+    // chDrive + chDir in one step: the whole current directory becomes `path`.
+    void setCurrentDirectory(std::string_view path);
+
+    // Forgets cached case-insensitive resolutions (after changes made by
+    // other programs that rename or create entries).
+    void clearCache() const { resolved_.clear(); }
+
+private:
+    struct Resolution;
+    Resolution resolve(const WinPath& path) const;
+    std::filesystem::path driveRoot(char drive) const;  // 68 / 71
+    void noteCreated() const { resolved_.clear(); }
+
+    DriveMap drives_;
+    char currentDrive_ = 'C';
+    std::unordered_map<char, WinPath> currentDirs_;
+    // Exact Windows path text -> host path found by a case-insensitive walk.
+    mutable std::unordered_map<std::string, std::string> resolved_;
+};
+
+}  // namespace platform

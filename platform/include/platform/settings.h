@@ -1,0 +1,35 @@
+// The suite's settings: one INI file, shiftwell.ini in Shiftwell's folder or
+// the file given with --config. Absent keys take their defaults.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct DownloadSettings {
+    std::string baseAddress;  // scheme and host of the download server
+    std::string signingKey;   // public key that verifies the downloaded file
+    int connectTimeoutSeconds = 30;
+    int lowSpeedSeconds = 60;
+    int maxReplyMegabytes = 200;
+};
+
+struct Settings {
+    std::map<char, std::string> drives;  // [drives] C=/host/folder
+    // [paths]; empty means the default a Wine prefix uses.
+    std::string programFiles;  // default C:\Program Files
+    std::string documents;     // default C:\users\<user name>\Documents
+    std::string system;        // default C:\windows\system32
+    DownloadSettings download;
+    std::filesystem::path file;  // where they were read from; empty for defaults
+};
+
+// Reads an INI file. A missing file gives the defaults when `mustExist` is
+// false; a malformed file or a bad value throws std::runtime_error naming the
+// file, the line and the cause.
+Settings loadSettings(const std::filesystem::path& file, bool mustExist);
+
+}  // namespace platform
