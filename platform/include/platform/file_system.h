@@ -93,9 +93,22 @@ public:
     void clearCache() const { resolved_.clear(); }
 
 private:
-    struct Resolution;
+    // Where a Windows path lies on the host. When the whole path exists,
+    // `host` is its host path; otherwise it is the deepest existing folder
+    // and `parentFound` says whether that folder is the path's parent.
+    struct Resolution {
+        std::string host;
+        bool found = false;
+        bool parentFound = false;
+        bool driveReady = true;  // false: drive not mapped or its root is missing
+    };
     Resolution resolve(const WinPath& path) const;
-    std::filesystem::path driveRoot(char drive) const;  // 68 / 71
+    bool driveReady(char drive) const;
+    // Throws the error for a path that is not there: 71 drive not ready,
+    // 76 a folder on the way missing, else 53.
+    [[noreturn]] void throwMissing(const Resolution& r, std::string_view routine,
+                                   const WinPath& path) const;
+    std::filesystem::path existingHost(const WinPath& path, std::string_view routine) const;
     void noteCreated() const { resolved_.clear(); }
 
     DriveMap drives_;

@@ -19,10 +19,11 @@ struct DownloadSettings {
 
 struct Settings {
     std::map<char, std::string> drives;  // [drives] C=/host/folder
-    // [paths]; empty means the default a Wine prefix uses.
-    std::string programFiles;  // default C:\Program Files
-    std::string documents;     // default C:\users\<user name>\Documents
-    std::string system;        // default C:\windows\system32
+    // [paths]; absent means the default a Wine prefix uses, an empty value
+    // makes the lookup of that folder fail.
+    std::optional<std::string> programFiles;  // default C:\Program Files
+    std::optional<std::string> documents;     // default C:\users\<user name>\Documents
+    std::optional<std::string> system;        // default C:\windows\system32
     DownloadSettings download;
     std::filesystem::path file;  // where they were read from; empty for defaults
 };

@@ -1,0 +1,111 @@
+#include "platform/environment.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/vb_error.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+const char* const kPlatformOptionsHelp =
+    "  --drive L=DIR      map drive letter L onto the host folder DIR (repeatable; wins over\n"
+    "                     the settings and the Wine prefix)\n"
+    "  --prefix DIR       Wine prefix whose dosdevices links name the drives\n"
+    "                     (default: $WINEPREFIX, else ~/.wine)\n"
+    "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
+
+namespace {
+
+// "--name value" or "--name=value"; advances i past what it used.
+bool takeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name, std::string& value) {
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 >= args.size()) throw std::invalid_argument(std::string(name) + " needs a value");
+        value = args[++i];
+        return true;
+    }
+    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+std::pair<char, std::string> parseDrive(const std::string& value) {
+    if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        throw std::invalid_argument("--drive wants L=DIR, for example --drive C=/srv/winroot; got \"" + value + "\"");
+    }
+    return {static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2)};
+}
+
+fs::path defaultPrefix() {
+    if (const char* p = std::getenv("WINEPREFIX"); p && *p) return p;
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".wine";
+    return {};
+}
+
+DriveMap buildDriveMap(const PlatformOptions& options, const Settings& settings) {
+    DriveMap map;
+    for (const auto& [letter, dir] : options.drives) map.add(letter, dir);
+    for (const auto& [letter, dir] : settings.drives) map.add(letter, dir);
+    const fs::path prefix = options.prefix ? *options.prefix : defaultPrefix();
+    if (!prefix.empty()) {
+        const bool found = map.addWinePrefix(prefix);
+        if (!found && options.prefix) {
+            throw std::runtime_error("the Wine prefix " + prefix.string() + " has no dosdevices folder");
+        }
+    }
+    if (map.empty()) throw std::runtime_error(kNoDriveMessage);
+    return map;
+}
+
+}  // namespace
+
+PlatformOptions takePlatformOptions(const std::vector<std::string>& args, std::vector<std::string>& rest) {
+    PlatformOptions options;
+    rest.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (takeValue(args, i, "--drive", value)) {
+            options.drives.push_back(parseDrive(value));
+        } else if (takeValue(args, i, "--prefix", value)) {
+            options.prefix = value;
+        } else if (takeValue(args, i, "--config", value)) {
+            options.config = value;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    return options;
+}
+
+Environment makeEnvironment(const PlatformOptions& options, const fs::path& programHostFolder) {
+    Environment env;
+    env.programHostFolder = programHostFolder;
+    env.settings = options.config ? loadSettings(*options.config, /*mustExist=*/true)
+                                  : loadSettings(programHostFolder / "shiftwell.ini", /*mustExist=*/false);
+    env.fs = std::make_unique<FileSystem>(buildDriveMap(options, env.settings));
+    env.special = SpecialFolders(env.settings);
+    auto own = env.fs->toWindows(programHostFolder);
+    if (!own) {
+        throw std::runtime_error("the program's folder " + programHostFolder.string() +
+                                 " lies on no drive; map one with --drive L=DIR or use a Wine prefix");
+    }
+    env.programFolder = own->text();
+    env.fs->setCurrentDirectory(env.programFolder);
+    return env;
+}
+
+fs::path ownExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) throw std::runtime_error("cannot find the program's own file: " + ec.message());
+    return exe.parent_path();
+}
+
+}  // namespace platform

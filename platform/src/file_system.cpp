@@ -1,0 +1,223 @@
+// Path resolution, existence tests and the current directory.
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/vb_error.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kResolvedCacheLimit = 1u << 18;
+
+bool statOk(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
+
+// The entry of `folder` whose name equals `name` without regard to case;
+// among several, the smallest name by bytes, so the choice is stable.
+bool findNoCase(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (const dirent* e = ::readdir(d)) {
+        if (!equalsNoCase(e->d_name, name)) continue;
+        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
+        any = true;
+    }
+    ::closedir(d);
+    return any;
+}
+
+std::string joinHost(const std::string& folder, std::string_view name) {
+    std::string out = folder;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+}  // namespace
+
+FileSystem::FileSystem(DriveMap drives) : drives_(std::move(drives)) {
+    const auto letters = drives_.letters();
+    if (!letters.empty()) {
+        currentDrive_ = drives_.root('C') ? 'C' : letters.front();
+    }
+}
+
+WinPath FileSystem::fullPath(std::string_view path) const {
+    if (!path.empty() && path[0] == '/' && !(path.size() > 1 && isSeparator(path[1]))) {
+        auto win = drives_.toWindows(fs::path(std::string(path)));
+        if (!win) throw VbError(vberr::kBadFileName, "the host path " + std::string(path) + " lies on no drive");
+        return *win;
+    }
+    auto parsed = parseWinPath(path, currentDrive_, [this](char d) {
+        auto it = currentDirs_.find(d);
+        return it == currentDirs_.end() ? WinPath{d, {}} : it->second;
+    });
+    if (!parsed) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(path) + "\"");
+    return *parsed;
+}
+
+bool FileSystem::driveReady(char drive) const {
+    auto root = drives_.root(drive);
+    struct stat st;
+    return root && ::stat(root->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileSystem::Resolution FileSystem::resolve(const WinPath& path) const {
+    Resolution r;
+    auto root = drives_.root(path.drive);
+    if (!root) {
+        r.driveReady = false;
+        return r;
+    }
+    const std::string rootText = root->string();
+    // Fast path: the names exactly as written.
+    std::string exact = rootText;
+    for (const auto& c : path.components) exact = joinHost(exact, c);
+    struct stat st;
+    if (statOk(exact, st)) {
+        r.host = std::move(exact);
+        r.found = r.parentFound = true;
+        return r;
+    }
+    if (auto it = resolved_.find(exact); it != resolved_.end()) {
+        if (statOk(it->second, st)) {
+            r.host = it->second;
+            r.found = r.parentFound = true;
+            return r;
+        }
+        resolved_.erase(it);
+    }
+    // Walk: each component exactly first, else by a case-insensitive match.
+    std::string cur = rootText;
+    if (!statOk(cur, st) || !S_ISDIR(st.st_mode)) {
+        r.driveReady = false;
+        return r;
+    }
+    for (std::size_t i = 0; i < path.components.size(); ++i) {
+        const std::string& name = path.components[i];
+        const bool last = i + 1 == path.components.size();
+        std::string next = joinHost(cur, name);
+        if (!statOk(next, st)) {
+            std::string actual;
+            if (!findNoCase(cur, name, actual) || !statOk(next = joinHost(cur, actual), st)) {
+                r.host = cur;
+                r.parentFound = last;
+                return r;
+            }
+        }
+        if (!last && !S_ISDIR(st.st_mode)) {
+            r.host = cur;
+            return r;
+        }
+        cur = std::move(next);
+    }
+    if (resolved_.size() >= kResolvedCacheLimit) resolved_.clear();
+    resolved_.emplace(std::move(exact), cur);
+    r.host = std::move(cur);
+    r.found = r.parentFound = true;
+    return r;
+}
+
+void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {
+    std::string detail = std::string(routine) + ": " + path.text();
+    if (!r.driveReady) {
+        if (drives_.root(path.drive)) throw VbError(vberr::kDiskNotReady, detail + ": the drive's folder is missing");
+        throw VbError(vberr::kPathNotFound, detail + ": no drive " + std::string(1, path.drive) + ":");
+    }
+    if (!r.parentFound) throw VbError(vberr::kPathNotFound, detail + ": a folder on the way does not exist");
+    throw VbError(vberr::kFileNotFound, detail + ": does not exist");
+}
+
+fs::path FileSystem::existingHost(const WinPath& path, std::string_view routine) const {
+    Resolution r = resolve(path);
+    if (!r.found) throwMissing(r, routine, path);
+    return r.host;
+}
+
+std::optional<fs::path> FileSystem::findHost(const WinPath& path) const {
+    Resolution r = resolve(path);
+    if (!r.found) return std::nullopt;
+    return fs::path(std::move(r.host));
+}
+
+std::optional<fs::path> FileSystem::findHost(std::string_view path) const { return findHost(fullPath(path)); }
+
+fs::path FileSystem::hostForCreate(const WinPath& path) const {
+    Resolution r = resolve(path);
+    if (r.found) return r.host;
+    if (path.isRoot() || !r.parentFound) {
+        Resolution missingParent = r;
+        missingParent.parentFound = false;
+        throwMissing(missingParent, "create", path);
+    }
+    return joinHost(r.host, path.leaf());
+}
+
+fs::path FileSystem::hostForCreate(std::string_view path) const { return hostForCreate(fullPath(path)); }
+
+std::optional<WinPath> FileSystem::toWindows(const fs::path& hostPath) const {
+    return drives_.toWindows(hostPath);
+}
+
+bool FileSystem::exists(std::string_view path) const {
+    try {
+        return findHost(path).has_value();
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
+bool FileSystem::isDirectory(std::string_view path) const {
+    auto host = exists(path) ? findHost(path) : std::nullopt;
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileSystem::isFile(std::string_view path) const {
+    auto host = exists(path) ? findHost(path) : std::nullopt;
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string FileSystem::curDir() const { return curDir(currentDrive_); }
+
+std::string FileSystem::curDir(char drive) const {
+    auto it = currentDirs_.find(drive);
+    return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
+}
+
+void FileSystem::chDir(std::string_view path) {
+    WinPath wp = fullPath(path);
+    Resolution r = resolve(wp);
+    struct stat st;
+    if (!r.found || ::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (!r.driveReady) throwMissing(r, "ChDir", wp);
+        throw VbError(vberr::kPathNotFound, "ChDir: " + wp.text() + ": no such folder");
+    }
+    currentDirs_[wp.drive] = std::move(wp);
+}
+
+void FileSystem::chDrive(std::string_view drive) {
+    if (drive.empty()) throw VbError(vberr::kInvalidCall, "ChDrive: no drive given");
+    char letter = drive[0];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (!drives_.root(letter)) {
+        throw VbError(vberr::kDeviceUnavailable, "ChDrive: no drive " + std::string(1, letter) + ":");
+    }
+    currentDrive_ = letter;
+}
+
+void FileSystem::setCurrentDirectory(std::string_view path) {
+    WinPath wp = fullPath(path);
+    chDir(wp.text());
+    currentDrive_ = wp.drive;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// The Windows directory search: wildcards, attribute mask, "." and "..".
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "dos_attributes.h"
+#include "platform/file_system.h"
+#include "platform/vb_error.h"
+#include "platform/wildcard.h"
+
+namespace platform {
+
+namespace {
+
+// Hidden, system and folder entries show only when the mask asks for them.
+bool passesMask(int attributes, int mask) {
+    const int gated = attr::kHidden | attr::kSystem | attr::kDirectory;
+    return (attributes & gated & ~mask) == 0;
+}
+
+bool dotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+void sortEntries(std::vector<DirEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        const bool ad = dotEntry(a.name), bd = dotEntry(b.name);
+        if (ad != bd) return ad;
+        if (ad) return a.name.size() < b.name.size();
+        const std::string fa = foldCase(a.name), fb = foldCase(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    });
+}
+
+}  // namespace
+
+std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) const {
+    const WinPath wp = fullPath(pattern);
+    if (!drives_.root(wp.drive)) {
+        throw VbError(vberr::kBadFileName, "Dir: " + wp.text() + ": no drive " + std::string(1, wp.drive) + ":");
+    }
+    if (!driveReady(wp.drive)) {
+        throw VbError(vberr::kDiskNotReady, "Dir: " + wp.text() + ": the drive's folder is missing");
+    }
+    std::vector<DirEntry> out;
+    if (wp.isRoot()) return out;  // a bare drive root names no entry
+    const WinPath folder = wp.parent();
+    const std::string& leaf = wp.leaf();
+    auto folderHost = findHost(folder);
+    if (!folderHost) return out;  // a missing folder lists nothing
+    struct stat st;
+    if (::stat(folderHost->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return out;
+
+    if ((attributes & attr::kDirectory) && !folder.isRoot()) {
+        for (const char* dot : {".", ".."}) {
+            if (wildcardMatch(leaf, dot)) out.push_back({dot, attr::kDirectory});
+        }
+    }
+    if (!hasWildcards(leaf)) {
+        Resolution r = resolve(wp);
+        if (r.found && ::stat(r.host.c_str(), &st) == 0) {
+            std::string name = std::filesystem::path(r.host).filename().string();
+            const int a = detail::attributesOf(r.host.c_str(), name, st);
+            if (passesMask(a, attributes)) out.push_back({std::move(name), a});
+        }
+        return out;
+    }
+    DIR* d = ::opendir(folderHost->c_str());
+    if (!d) return out;
+    std::string host = folderHost->string();
+    if (host.back() != '/') host += '/';
+    const std::size_t base = host.size();
+    while (const dirent* e = ::readdir(d)) {
+        if (dotEntry(e->d_name) || !wildcardMatch(leaf, e->d_name)) continue;
+        host.resize(base);
+        host += e->d_name;
+        if (::stat(host.c_str(), &st) != 0) continue;  // a dangling link is no entry
+        const int a = detail::attributesOf(host.c_str(), e->d_name, st);
+        if (passesMask(a, attributes)) out.push_back({e->d_name, a});
+    }
+    ::closedir(d);
+    sortEntries(out);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/settings.h"
+
+#include <ini.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+struct ParseState {
+    Settings* settings;
+    std::string error;
+};
+
+int parseInt(std::string_view value, std::string_view key) {
+    try {
+        std::size_t used = 0;
+        const int v = std::stoi(std::string(value), &used);
+        if (used != value.size() || v < 0) throw std::invalid_argument("");
+        return v;
+    } catch (const std::exception&) {
+        throw std::runtime_error(std::string(key) + " is not a whole number: " + std::string(value));
+    }
+}
+
+void applyKey(Settings& s, std::string_view section, std::string_view key, std::string_view value) {
+    auto is = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        }
+        return true;
+    };
+    if (is(section, "drives")) {
+        if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) {
+            throw std::runtime_error("a drive key is one letter, not \"" + std::string(key) + "\"");
+        }
+        s.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))] = std::string(value);
+    } else if (is(section, "paths")) {
+        if (is(key, "program_files")) s.programFiles = value;
+        else if (is(key, "documents")) s.documents = value;
+        else if (is(key, "system")) s.system = value;
+        else throw std::runtime_error("unknown key [paths] " + std::string(key));
+    } else if (is(section, "download")) {
+        if (is(key, "base_address")) s.download.baseAddress = value;
+        else if (is(key, "signing_key")) s.download.signingKey = value;
+        else if (is(key, "connect_timeout_seconds")) s.download.connectTimeoutSeconds = parseInt(value, key);
+        else if (is(key, "low_speed_seconds")) s.download.lowSpeedSeconds = parseInt(value, key);
+        else if (is(key, "max_reply_megabytes")) s.download.maxReplyMegabytes = parseInt(value, key);
+        else throw std::runtime_error("unknown key [download] " + std::string(key));
+    } else {
+        throw std::runtime_error("unknown section [" + std::string(section) + "]");
+    }
+}
+
+int onEntry(void* user, const char* section, const char* key, const char* value) {
+    auto* state = static_cast<ParseState*>(user);
+    try {
+        applyKey(*state->settings, section, key, value);
+        return 1;
+    } catch (const std::exception& e) {
+        state->error = e.what();
+        return 0;
+    }
+}
+
+}  // namespace
+
+Settings loadSettings(const std::filesystem::path& file, bool mustExist) {
+    Settings settings;
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) {
+        if (errno == ENOENT && !mustExist) return settings;
+        throw std::runtime_error("settings file " + file.string() + ": " + std::strerror(errno));
+    }
+    ParseState state{&settings, {}};
+    const int line = ini_parse_file(f, onEntry, &state);
+    std::fclose(f);
+    if (line != 0) {
+        throw std::runtime_error("settings file " + file.string() + ", line " + std::to_string(line) +
+                                 ": " + (state.error.empty() ? "not a key = value line" : state.error));
+    }
+    settings.file = file;
+    return settings;
+}
+
+}  // namespace platform

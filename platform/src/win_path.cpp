@@ -1,0 +1,172 @@
+#include "platform/win_path.h"
+
+#include <cstring>
+
+namespace platform {
+
+std::string WinPath::text() const {
+    std::string out;
+    out += drive;
+    out += ":\\";
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i) out += '\\';
+        out += components[i];
+    }
+    return out;
+}
+
+WinPath WinPath::parent() const {
+    WinPath p = *this;
+    if (!p.components.empty()) p.components.pop_back();
+    return p;
+}
+
+WinPath WinPath::child(std::string name) const {
+    WinPath p = *this;
+    p.components.push_back(std::move(name));
+    return p;
+}
+
+const std::string& WinPath::leaf() const { return components.back(); }
+
+bool hasInvalidNameChars(std::string_view component, bool allowWildcards) {
+    for (unsigned char c : component) {
+        if (c < 32) return true;
+        switch (c) {
+            case '<': case '>': case '"': case '|': case ':':
+                return true;
+            case '?': case '*':
+                if (!allowWildcards) return true;
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+char upperDrive(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Applies the components of `rest` to `base`: "." stays, ".." climbs (never
+// above the root), trailing blanks and dots of a name are dropped as Windows
+// drops them. Returns false for a name Windows refuses.
+bool applyComponents(WinPath& base, std::string_view rest) {
+    std::size_t i = 0;
+    while (i <= rest.size()) {
+        std::size_t j = i;
+        while (j < rest.size() && !isSeparator(rest[j])) ++j;
+        std::string_view comp = rest.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (!base.components.empty()) base.components.pop_back();
+            continue;
+        }
+        // Windows ignores trailing blanks and dots in a name (a pattern keeps
+        // its dot: "*." asks for names without an extension).
+        const bool pattern = comp.find_first_of("*?") != std::string_view::npos;
+        while (!comp.empty() && (comp.back() == ' ' || (!pattern && comp.back() == '.'))) {
+            comp.remove_suffix(1);
+        }
+        if (comp.empty()) continue;
+        if (hasInvalidNameChars(comp, /*allowWildcards=*/true)) return false;
+        base.components.emplace_back(comp);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<WinPath> parseWinPath(std::string_view path, char currentDrive,
+                                    const std::function<WinPath(char)>& currentDirOf) {
+    if (path.empty()) return std::nullopt;
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return std::nullopt;  // UNC
+    WinPath base;
+    std::string_view rest = path;
+    if (path.size() >= 2 && path[1] == ':') {
+        if (!isDriveLetter(path[0])) return std::nullopt;
+        char drive = upperDrive(path[0]);
+        rest = path.substr(2);
+        if (!rest.empty() && isSeparator(rest[0])) {
+            base.drive = drive;
+        } else {
+            base = currentDirOf(drive);  // "C:x" is relative to C:'s current folder
+            base.drive = drive;
+        }
+    } else if (isSeparator(path[0])) {
+        base.drive = currentDrive;
+    } else {
+        base = currentDirOf(currentDrive);
+        base.drive = currentDrive;
+    }
+    if (!applyComponents(base, rest)) return std::nullopt;
+    return base;
+}
+
+std::optional<WinPath> parseAbsoluteWinPath(std::string_view path) {
+    if (path.size() < 3 || path[1] != ':' || !isSeparator(path[2])) return std::nullopt;
+    return parseWinPath(path, 'C', [](char d) { return WinPath{d, {}}; });
+}
+
+namespace {
+
+// Folds one UTF-8 sequence starting at `s[i]`; ASCII and the Latin-1 letters.
+void foldInto(std::string& out, std::string_view s, std::size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        out += (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
+        ++i;
+        return;
+    }
+    if (c == 0xC3 && i + 1 < s.size()) {
+        unsigned char d = static_cast<unsigned char>(s[i + 1]);
+        // U+00C0..U+00DE map to U+00E0..U+00FE, except U+00D7 (multiplication sign).
+        if (d >= 0x80 && d <= 0x9E && d != 0x97) d = static_cast<unsigned char>(d + 0x20);
+        out += char(c);
+        out += char(d);
+        i += 2;
+        return;
+    }
+    out += char(c);
+    ++i;
+}
+
+}  // namespace
+
+std::string foldCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) foldInto(out, text, i);
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return foldCase(a) == foldCase(b);
+        if ((x | 0x20) != (y | 0x20) || !((x | 0x20) >= 'a' && (x | 0x20) <= 'z')) return false;
+    }
+    return true;
+}
+
+bool containsNoCase(std::string_view haystack, std::string_view needle) {
+    return foldCase(haystack).find(foldCase(needle)) != std::string::npos;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return trimTrailingBlanks(text);
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace platform
