@@ -1,0 +1,64 @@
+// A list box on a window: the shared list (common::ListBox, which the list
+// routines work on) shown in a QListWidget that follows it.
+//
+// The horizontal scroll range is the one SetListboxScrollbar sets, as a
+// Windows list box takes it from LB_SETHORIZONTALEXTENT: the view scrolls as
+// far as that range reaches past its visible width, whatever the lines' own
+// widths. Lines are measured in the widget's font. The operator's choice of
+// a line, and the tick of a list with check boxes, go back into the list.
+#pragma once
+
+#include <QListWidget>
+#include <string_view>
+
+#include "common/list_box.h"
+
+namespace common::qt {
+
+// Text widths in a widget's font, in pixels.
+class FontMeasurer final : public common::TextMeasurer {
+public:
+    explicit FontMeasurer(const QWidget& widget) : widget_(widget) {}
+    double lineWidth(std::string_view text) const override;
+
+private:
+    const QWidget& widget_;
+};
+
+class ListBoxWidget : public QListWidget, private common::ListBoxObserver {
+public:
+    explicit ListBoxWidget(QWidget* parent = nullptr);
+    ~ListBoxWidget() override;
+
+    common::ListBox& list() { return list_; }
+    const common::ListBox& list() const { return list_; }
+
+    // Lines get check boxes (set before lines are added).
+    void setCheckBoxes(bool on) { checkBoxes_ = on; }
+
+    // The range in pixels the view scrolls over.
+    int horizontalExtent() const { return list_.horizontalExtent(); }
+
+protected:
+    void updateGeometries() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void listCleared() override;
+    void lineAdded(std::size_t index, const std::string& text) override;
+    void lineRemoved(std::size_t index) override;
+    void currentChanged(int index) override;
+    void tickChanged(std::size_t index, bool ticked) override;
+    void horizontalExtentChanged(int pixels) override;
+
+    void applyExtent();
+    void operatorChoseRow(int row);
+    void operatorTicked(QListWidgetItem* item);
+
+    FontMeasurer measurer_;
+    common::ListBox list_;
+    bool checkBoxes_ = false;
+    bool following_ = false;  // true while the widget follows a change of the list
+};
+
+}  // namespace common::qt

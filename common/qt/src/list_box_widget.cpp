@@ -1,0 +1,126 @@
+#include "common/qt/list_box_widget.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace common::qt {
+
+namespace {
+
+// Runs a change of the widget that follows the list without feeding it back.
+class Following {
+public:
+    explicit Following(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~Following() { flag_ = previous_; }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+}  // namespace
+
+double FontMeasurer::lineWidth(std::string_view text) const {
+    const QFontMetricsF metrics(widget_.font());
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+ListBoxWidget::ListBoxWidget(QWidget* parent)
+    : QListWidget(parent), measurer_(*this), list_(measurer_) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A Windows list box clips a long line; it never shortens it with "...".
+    setTextElideMode(Qt::ElideNone);
+    list_.setObserver(this);
+    connect(this, &QListWidget::currentRowChanged, this,
+            [this](int row) { operatorChoseRow(row); });
+    connect(this, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { operatorTicked(item); });
+}
+
+// The base classes still emit signals while they take the items down, after
+// the list is gone: nothing of that may reach it.
+ListBoxWidget::~ListBoxWidget() {
+    disconnect(this, nullptr, this, nullptr);
+    list_.setObserver(nullptr);
+}
+
+void ListBoxWidget::updateGeometries() {
+    QListWidget::updateGeometries();
+    applyExtent();
+}
+
+void ListBoxWidget::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        list_.forgetWidths();
+    }
+}
+
+// The base class sizes the range from the items; the list's range replaces it.
+void ListBoxWidget::applyExtent() {
+    QScrollBar* bar = horizontalScrollBar();
+    const int visible = viewport()->width();
+    bar->setPageStep(visible);
+    bar->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    bar->setRange(0, std::max(0, list_.horizontalExtent() - visible));
+}
+
+void ListBoxWidget::listCleared() {
+    const Following following(following_);
+    clear();
+}
+
+void ListBoxWidget::lineAdded(std::size_t index, const std::string& text) {
+    const Following following(following_);
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    if (checkBoxes_) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    insertItem(static_cast<int>(index), item);
+}
+
+void ListBoxWidget::lineRemoved(std::size_t index) {
+    const Following following(following_);
+    delete takeItem(static_cast<int>(index));
+}
+
+void ListBoxWidget::currentChanged(int index) {
+    const Following following(following_);
+    setCurrentRow(index);
+    if (index >= 0) {
+        scrollToItem(item(index));
+    }
+}
+
+void ListBoxWidget::tickChanged(std::size_t index, bool ticked) {
+    const Following following(following_);
+    item(static_cast<int>(index))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void ListBoxWidget::horizontalExtentChanged(int /*pixels*/) { applyExtent(); }
+
+void ListBoxWidget::operatorChoseRow(int row) {
+    if (!following_ && row != list_.currentIndex()) {
+        list_.setCurrentIndex(row);
+    }
+}
+
+void ListBoxWidget::operatorTicked(QListWidgetItem* changed) {
+    if (following_ || !checkBoxes_) {
+        return;
+    }
+    const int index = row(changed);
+    const bool ticked = changed->checkState() == Qt::Checked;
+    if (index >= 0 && list_.ticked(static_cast<std::size_t>(index)) != ticked) {
+        list_.setTicked(static_cast<std::size_t>(index), ticked);
+    }
+}
+
+}  // namespace common::qt

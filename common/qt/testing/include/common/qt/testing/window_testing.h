@@ -1,0 +1,31 @@
+// Helpers for tests of the windows: a message box that records instead of
+// showing, and the lines of a list as texts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/qt/message_box.h"
+
+class QListWidget;
+
+namespace common::qt::testing {
+
+struct ShownMessage {
+    std::string title;
+    std::string text;
+};
+
+class RecordingMessageBox final : public MessageBox {
+public:
+    void show(QWidget* owner, const std::string& title, const std::string& text) override;
+
+    std::vector<ShownMessage> shown;
+    // Runs while the box "is open", to look at the window at that moment.
+    std::function<void()> whileShown;
+};
+
+std::vector<std::string> listLines(const QListWidget& list);
+
+}  // namespace common::qt::testing
