@@ -128,7 +128,11 @@ void FileSystem::rename(std::string_view from, std::string_view to) {
 void FileSystem::kill(std::string_view pattern) {
     const WinPath wp = fullPath(pattern);
     if (wp.isRoot()) throw VbError(vberr::kFileNotFound, "Kill: " + wp.text() + ": not a file");
-    if (!findHost(wp.parent())) throwMissing(resolve(wp.parent()), "Kill", wp.parent());
+    if (!findHost(wp.parent())) {
+        Resolution folder = resolve(wp.parent());
+        folder.parentFound = false;  // the folder itself is missing: path not found
+        throwMissing(folder, "Kill", wp);
+    }
     const auto entries = dir(wp.text(), attr::kNormal);
     if (entries.empty()) throw VbError(vberr::kFileNotFound, "Kill: " + wp.text() + ": no such file");
     const std::string folderHost = findHost(wp.parent())->string();

@@ -1,0 +1,157 @@
+// Finding entries without regard to case, attributes, and the directory search.
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/vb_error.h"
+#include "world/sandbox.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    world::Sandbox box = world::Sandbox::create("fs", {'C', 'D'});
+    std::unique_ptr<FileSystem> fsys = box.fileSystem();
+
+    std::vector<std::string> names(std::string_view pattern, int mask = attr::kNormal) {
+        std::vector<std::string> out;
+        for (const auto& e : fsys->dir(pattern, mask)) out.push_back(e.name);
+        return out;
+    }
+    int errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const VbError& e) {
+            return e.number();
+        }
+        return 0;
+    }
+};
+
+TEST_F(FileSystemTest, FindsNamesInAnyLetterCaseThroughSeveralLevels) {
+    box.writeFile("D:\\Trading\\Stocks\\DataTables\\Q_IDX1.BTR", "x");
+    const auto host = fsys->findHost("d:\\TRADING\\stocks\\datatables\\q_idx1.btr");
+    ASSERT_TRUE(host);
+    EXPECT_EQ(*host, box.driveFolder('D') / "Trading" / "Stocks" / "DataTables" / "Q_IDX1.BTR");
+    EXPECT_TRUE(fsys->isFile("D:\\trading\\STOCKS\\DataTables\\q_idx1.btr"));
+    EXPECT_TRUE(fsys->isDirectory("d:\\trading"));
+    EXPECT_FALSE(fsys->exists("D:\\Trading\\Bonds"));
+    EXPECT_FALSE(fsys->exists("D:\\Trading\\Stocks\\DataTables\\Q_IDX1.BTR\\deeper"));
+}
+
+TEST_F(FileSystemTest, AnExactNameWinsOverOneThatDiffersInCase) {
+    box.writeFile("C:\\Two\\readme.txt", "lower");
+    fs::create_directories(box.driveFolder('C') / "two");
+    std::ofstream(box.driveFolder('C') / "two" / "README.TXT") << "upper";
+    std::ofstream(box.driveFolder('C') / "Two" / "README.TXT") << "both";
+    EXPECT_EQ(*fsys->findHost("C:\\two\\README.TXT"), box.driveFolder('C') / "two" / "README.TXT");
+    EXPECT_EQ(*fsys->findHost("C:\\Two\\readme.txt"), box.driveFolder('C') / "Two" / "readme.txt");
+    // No exact match: the walk takes a case-insensitive one and remembers it.
+    const auto first = fsys->findHost("C:\\TWO\\Readme.Txt");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(fsys->findHost("C:\\TWO\\Readme.Txt"), first);
+}
+
+TEST_F(FileSystemTest, ARememberedNameIsDroppedWhenItGoes) {
+    box.writeFile("C:\\Data\\Old.txt", "x");
+    ASSERT_TRUE(fsys->findHost("c:\\data\\old.txt"));
+    fs::remove(box.driveFolder('C') / "Data" / "Old.txt");
+    EXPECT_FALSE(fsys->findHost("c:\\data\\old.txt"));
+    fs::create_directories(box.driveFolder('C') / "DATA");
+    std::ofstream(box.driveFolder('C') / "DATA" / "old.txt") << "y";
+    EXPECT_TRUE(fsys->findHost("c:\\data\\old.txt"));
+}
+
+TEST_F(FileSystemTest, AttributesFollowWineAndSamba) {
+    box.writeFile("C:\\A\\plain.txt", "");
+    box.writeFile("C:\\A\\.dotted", "");
+    box.writeFile("C:\\A\\marked.txt", "");
+    box.setHidden("C:\\A\\marked.txt");
+    box.writeFile("C:\\A\\system.sys", "");
+    box.setSystem("C:\\A\\system.sys");
+    box.writeFile("C:\\A\\locked.txt", "");
+    fs::permissions(box.host("C:\\A\\locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\plain.txt"), attr::kNormal);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\.dotted"), attr::kHidden);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\marked.txt"), attr::kHidden);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\system.sys"), attr::kSystem);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\locked.txt"), attr::kReadOnly);
+    EXPECT_EQ(fsys->getAttr("C:\\A"), attr::kDirectory);
+    EXPECT_EQ(fsys->getAttr("C:\\"), attr::kDirectory);
+
+    fsys->setAttr("C:\\A\\locked.txt", attr::kNormal);
+    fsys->setAttr("C:\\A\\marked.txt", attr::kNormal);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\locked.txt"), attr::kNormal);
+    EXPECT_EQ(fsys->getAttr("C:\\A\\marked.txt"), attr::kNormal);
+    fsys->setAttr("C:\\A\\plain.txt", attr::kHidden | attr::kReadOnly);
+    EXPECT_EQ(fsys->getAttr("c:\\a\\PLAIN.TXT"), attr::kHidden | attr::kReadOnly);
+}
+
+TEST_F(FileSystemTest, DirectorySearchSeesWhatTheMaskAsksFor) {
+    box.writeFile("C:\\Inst\\Quorvanta.Exe", "");
+    box.writeFile("C:\\Inst\\rules.gbl", "");
+    box.writeFile("C:\\Inst\\Layout.GBL", "");
+    box.writeFile("C:\\Inst\\Sub\\deep.gbl", "");
+    box.writeFile("C:\\Inst\\hidden.gbl", "");
+    box.setHidden("C:\\Inst\\hidden.gbl");
+    box.writeFile("C:\\Inst\\.wine.gbl", "");
+    box.writeFile("C:\\Inst\\system.gbl", "");
+    box.setSystem("C:\\Inst\\system.gbl");
+    box.makeFolder("C:\\Inst\\Folder.gbl");
+
+    EXPECT_EQ(names("c:\\inst\\*.Gbl"), (std::vector<std::string>{"Layout.GBL", "rules.gbl"}));
+    EXPECT_EQ(names("C:\\Inst\\*.gbl", attr::kDirectory),
+              (std::vector<std::string>{"Folder.gbl", "Layout.GBL", "rules.gbl"}));
+    EXPECT_EQ(names("C:\\Inst\\*.gbl", attr::kHidden | attr::kSystem),
+              (std::vector<std::string>{".wine.gbl", "hidden.gbl", "Layout.GBL", "rules.gbl", "system.gbl"}));
+    EXPECT_EQ(names("C:\\Inst\\*.*", attr::kDirectory),
+              (std::vector<std::string>{".", "..", "Folder.gbl", "Layout.GBL", "Quorvanta.Exe", "rules.gbl", "Sub"}));
+    EXPECT_EQ(names("C:\\*", attr::kDirectory), (std::vector<std::string>{"Inst"}));  // no dots at a root
+    EXPECT_EQ(names("C:\\Inst\\QUORVANTA.EXE"), (std::vector<std::string>{"Quorvanta.Exe"}));
+    EXPECT_TRUE(names("C:\\Inst\\Sub").empty());                      // a folder without the mask
+    EXPECT_EQ(names("C:\\Inst\\sub", attr::kDirectory), (std::vector<std::string>{"Sub"}));
+    EXPECT_TRUE(names("C:\\Missing\\*.*").empty());
+    EXPECT_TRUE(names("C:\\Inst\\hidden.gbl").empty());
+}
+
+TEST_F(FileSystemTest, DirectorySearchOnDrivesThatAreNotThere) {
+    EXPECT_EQ(errorOf([&] { fsys->dir("Q:\\*.*"); }), vberr::kBadFileName);
+    fs::remove_all(box.driveFolder('D'));
+    EXPECT_EQ(errorOf([&] { fsys->dir("D:\\*.*"); }), vberr::kDiskNotReady);
+    EXPECT_FALSE(fsys->exists("D:\\x"));
+}
+
+TEST_F(FileSystemTest, CurrentDirectoryIsKeptPerDrive) {
+    box.makeFolder("C:\\Upgrade\\Work");
+    box.makeFolder("D:\\Trading");
+    fsys->setCurrentDirectory("c:\\upgrade");
+    EXPECT_EQ(fsys->curDir(), "C:\\upgrade");
+    fsys->chDir("D:\\Trading");  // another drive's folder: the current drive stays
+    EXPECT_EQ(fsys->curDir(), "C:\\upgrade");
+    EXPECT_EQ(fsys->curDir('D'), "D:\\Trading");
+    EXPECT_EQ(fsys->fullPathText("Work\\x.txt"), "C:\\upgrade\\Work\\x.txt");
+    EXPECT_EQ(fsys->fullPathText("D:Stocks"), "D:\\Trading\\Stocks");
+    fsys->chDrive("d");
+    EXPECT_EQ(fsys->curDir(), "D:\\Trading");
+    EXPECT_EQ(errorOf([&] { fsys->chDir("D:\\Nowhere"); }), vberr::kPathNotFound);
+    EXPECT_EQ(errorOf([&] { fsys->chDrive("Q:"); }), vberr::kDeviceUnavailable);
+    EXPECT_EQ(fsys->curDir(), "D:\\Trading");
+}
+
+TEST_F(FileSystemTest, HostPathsAreTakenThroughTheDriveMap) {
+    box.writeFile("D:\\Trading\\x.txt", "x");
+    const std::string host = (box.driveFolder('D') / "Trading" / "x.txt").string();
+    EXPECT_EQ(fsys->fullPathText(host), "D:\\Trading\\x.txt");
+    EXPECT_TRUE(fsys->isFile(host));
+    EXPECT_EQ(errorOf([&] { fsys->fullPath("/definitely/elsewhere"); }), vberr::kBadFileName);
+}
+
+}  // namespace
+}  // namespace platform

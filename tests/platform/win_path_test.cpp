@@ -1,0 +1,63 @@
+#include "platform/win_path.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+WinPath currentDirOf(char drive) {
+    if (drive == 'C') return WinPath{'C', {"Upgrade", "Work"}};
+    return WinPath{drive, {}};
+}
+
+std::string parse(std::string_view path) {
+    auto p = parseWinPath(path, 'C', currentDirOf);
+    return p ? p->text() : "<invalid>";
+}
+
+TEST(WinPath, ParsesEveryFormAgainstTheCurrentDirectory) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"C:\\Program Files\\Quorvanta", "C:\\Program Files\\Quorvanta"},
+        {"c:\\data\\", "C:\\data"},
+        {"D:\\", "D:\\"},
+        {"D:", "D:\\"},
+        {"C:Notes.txt", "C:\\Upgrade\\Work\\Notes.txt"},
+        {"Notes.txt", "C:\\Upgrade\\Work\\Notes.txt"},
+        {"..\\Other", "C:\\Upgrade\\Other"},
+        {"..\\..\\..\\..\\x", "C:\\x"},
+        {"\\Data\\CLCDATA", "C:\\Data\\CLCDATA"},
+        {"D:/Trading/Stocks", "D:\\Trading\\Stocks"},
+        {"C:\\a\\.\\b\\\\c", "C:\\a\\b\\c"},
+        {"C:\\Quorvanta. ", "C:\\Quorvanta"},
+        {"C:\\x\\*.", "C:\\x\\*."},
+        {"C:\\x\\*.Gbl", "C:\\x\\*.Gbl"},
+        {"", "<invalid>"},
+        {"\\\\server\\share", "<invalid>"},
+        {"1:\\x", "<invalid>"},
+        {"C:\\a|b", "<invalid>"},
+        {"C:\\a\"b", "<invalid>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.in), c.out) << c.in;
+}
+
+TEST(WinPath, FoldsLetterCaseAsWindowsComparesNames) {
+    EXPECT_EQ(foldCase("QuorVanta.EXE"), "quorvanta.exe");
+    EXPECT_EQ(foldCase("ÄÖÜ×"), "äöü×");
+    EXPECT_TRUE(equalsNoCase("Q_IDX1.BTR", "q_idx1.btr"));
+    EXPECT_TRUE(equalsNoCase("Ärger", "ärger"));
+    EXPECT_FALSE(equalsNoCase("a_", "A\x7f"));
+    EXPECT_FALSE(equalsNoCase("@", "`"));  // differ only in bit 0x20 but are no letters
+    EXPECT_TRUE(containsNoCase("c:\\PROGRAM FILES\\x", "C:\\Program Files"));
+    EXPECT_FALSE(containsNoCase("D:\\Trading", "C:\\Program Files"));
+}
+
+TEST(WinPath, TrimsBlanksOnly) {
+    EXPECT_EQ(trimBlanks("  D:\\Trading \t "), "D:\\Trading \t");
+    EXPECT_EQ(trimTrailingBlanks("  x  "), "  x");
+}
+
+}  // namespace
+}  // namespace platform
