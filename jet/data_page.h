@@ -1,0 +1,44 @@
+// A data page: the table that owns it and its row slots. Row i runs from
+// its slot's offset to the offset of row i - 1 (row 0 to the page's end).
+#pragma once
+
+#include <cstdint>
+
+#include "jet/byte_view.h"
+#include "jet/format.h"
+#include "jet/page_file.h"
+
+namespace jet {
+
+class DataPage {
+public:
+    // Raises FormatError unless the page is a data page with a slot table
+    // that fits.
+    DataPage(Page page, const FormatLayout& layout);
+
+    uint32_t number() const { return page_.number(); }
+    const Page& page() const { return page_; }
+    // The table definition page of the owning table.
+    uint32_t owner() const;
+    bool isLongValuePage() const;
+    uint16_t slotCount() const { return slotCount_; }
+    // The raw offset word of a slot, flags included.
+    uint16_t slotWord(uint16_t slot) const;
+    // A slot that holds no row of its own: deleted (0xC000) or a pointer to
+    // a row moved elsewhere (0x4000).
+    static bool isPassedOver(uint16_t word) { return (word & row_slot::kLookupFlag) != 0; }
+    // The bytes of the row in that slot; FormatError when the slot's bounds
+    // are impossible.
+    ByteView row(uint16_t slot) const;
+
+private:
+    Page page_;
+    const FormatLayout* layout_;
+    uint16_t slotCount_ = 0;
+};
+
+// Splits a row pointer (page << 8 | slot).
+inline uint32_t pointerPage(uint32_t pointer) { return pointer >> 8; }
+inline uint16_t pointerSlot(uint32_t pointer) { return static_cast<uint16_t>(pointer & 0xFF); }
+
+}  // namespace jet

@@ -1,0 +1,181 @@
+#include "jet/page_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace jet {
+
+Page::Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data)
+    : number_(number),
+      data_(std::move(data)),
+      view_(std::span<const uint8_t>(*data_), "page " + std::to_string(number)) {}
+
+namespace {
+std::string systemReason() {
+    return errno != 0 ? std::strerror(errno) : "unknown error";
+}
+}  // namespace
+
+Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, OpenMode mode) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return Error(path + ": cannot open: no such file");
+    }
+    if (std::filesystem::is_directory(status)) {
+        return Error(path + ": cannot open: it is a folder");
+    }
+    std::unique_ptr<PageFile> file(new PageFile(path, mode));
+    auto flags = std::ios::in | std::ios::binary;
+    if (mode == OpenMode::ReadWrite) {
+        flags |= std::ios::out;
+    }
+    errno = 0;
+    file->stream_.open(path, flags);
+    if (!file->stream_.is_open()) {
+        return Error(path + ": cannot open" +
+                     (mode == OpenMode::ReadWrite ? " for writing: " : ": ") + systemReason());
+    }
+    file->size_ = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return Error(path + ": cannot read its size: " + ec.message());
+    }
+    return file;
+}
+
+Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
+    std::unique_ptr<PageFile> file(new PageFile(path, OpenMode::ReadWrite));
+    errno = 0;
+    file->stream_.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file->stream_.is_open()) {
+        return Error(path + ": cannot create: " + systemReason());
+    }
+    return file;
+}
+
+std::unique_ptr<PageFile> PageFile::fromMemory(std::vector<uint8_t> bytes, std::string name,
+                                               OpenMode mode) {
+    std::unique_ptr<PageFile> file(new PageFile(std::move(name), mode));
+    file->inMemory_ = true;
+    file->size_ = bytes.size();
+    file->memory_ = std::move(bytes);
+    return file;
+}
+
+PageFile::~PageFile() = default;
+
+void PageFile::setPageSize(uint32_t pageSize) {
+    pageSize_ = pageSize;
+    cache_.clear();
+}
+
+uint32_t PageFile::pageCount() const {
+    if (pageSize_ == 0) {
+        return 0;
+    }
+    uint64_t count = size_ / pageSize_;
+    return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
+}
+
+std::vector<uint8_t> PageFile::readPrefix(size_t length) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(length, size_)));
+    readAt(0, bytes);
+    return bytes;
+}
+
+Page PageFile::page(uint32_t number) {
+    if (number >= pageCount()) {
+        throw FormatError("page " + std::to_string(number) + " lies past the end of the file (" +
+                          std::to_string(pageCount()) + " pages)");
+    }
+    auto found = cache_.find(number);
+    if (found != cache_.end()) {
+        return Page(number, found->second);
+    }
+    auto data = std::make_shared<std::vector<uint8_t>>(pageSize_);
+    readAt(uint64_t{number} * pageSize_, *data);
+    if (cache_.size() >= kCacheLimit) {
+        cache_.clear();  // pages in use stay alive through their Page objects
+    }
+    cache_.emplace(number, data);
+    return Page(number, std::move(data));
+}
+
+void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
+    if (!writable()) {
+        throw IoError(path_ + ": the file is open read-only");
+    }
+    if (bytes.size() != pageSize_) {
+        throw IoError(path_ + ": page " + std::to_string(number) + " written with " +
+                      std::to_string(bytes.size()) + " bytes instead of " +
+                      std::to_string(pageSize_));
+    }
+    if (number > pageCount()) {
+        throw IoError(path_ + ": page " + std::to_string(number) +
+                      " written past the end of the file (" + std::to_string(pageCount()) +
+                      " pages)");
+    }
+    writeAt(uint64_t{number} * pageSize_, bytes);
+    cache_.erase(number);
+}
+
+uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
+    uint32_t number = pageCount();
+    writePage(number, bytes);
+    return number;
+}
+
+void PageFile::flush() {
+    if (!inMemory_ && writable()) {
+        stream_.flush();
+        if (!stream_) {
+            throw IoError(path_ + ": cannot write: " + systemReason());
+        }
+    }
+}
+
+void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
+    if (offset > size_ || out.size() > size_ - offset) {
+        throw FormatError("offset " + std::to_string(offset) + " + " +
+                          std::to_string(out.size()) + " lies past the end of the file (" +
+                          std::to_string(size_) + " bytes)");
+    }
+    if (inMemory_) {
+        std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(),
+                    out.begin());
+        return;
+    }
+    errno = 0;
+    stream_.clear();
+    stream_.seekg(static_cast<std::streamoff>(offset));
+    stream_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!stream_) {
+        throw IoError("cannot read " + std::to_string(out.size()) + " bytes at offset " +
+                      std::to_string(offset) + ": " + systemReason());
+    }
+}
+
+void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
+    if (inMemory_) {
+        if (offset + bytes.size() > memory_.size()) {
+            memory_.resize(static_cast<size_t>(offset + bytes.size()));
+        }
+        std::copy(bytes.begin(), bytes.end(),
+                  memory_.begin() + static_cast<std::ptrdiff_t>(offset));
+    } else {
+        errno = 0;
+        stream_.clear();
+        stream_.seekp(static_cast<std::streamoff>(offset));
+        stream_.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        if (!stream_) {
+            throw IoError(path_ + ": cannot write page at offset " + std::to_string(offset) +
+                          ": " + systemReason());
+        }
+    }
+    size_ = std::max<uint64_t>(size_, offset + bytes.size());
+}
+
+}  // namespace jet

@@ -1,0 +1,97 @@
+// Page access to a database file, on disk or in memory. Pages are read on
+// demand through a small cache and handed out as bounds-checked views; a
+// file opened read-write can have pages written back and appended.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jet/byte_view.h"
+#include "jet/error.h"
+
+namespace jet {
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+// One page's bytes; stays valid while held, whatever the cache does.
+class Page {
+public:
+    Page() = default;
+    Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data);
+
+    uint32_t number() const { return number_; }
+    const ByteView& view() const { return view_; }
+    std::span<const uint8_t> bytes() const { return view_.all(); }
+    uint8_t type() const { return view_.u8(0); }
+
+private:
+    uint32_t number_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> data_;
+    ByteView view_;
+};
+
+class PageFile {
+public:
+    // Opens an existing file. Fails when it is missing or cannot be opened in
+    // the mode asked for.
+    static Expected<std::unique_ptr<PageFile>> open(const std::string& path, OpenMode mode);
+    // Creates (or truncates) a file for writing.
+    static Expected<std::unique_ptr<PageFile>> create(const std::string& path);
+    // A database held in memory (fuzzing, tests); name appears in messages.
+    static std::unique_ptr<PageFile> fromMemory(std::vector<uint8_t> bytes, std::string name,
+                                                OpenMode mode = OpenMode::ReadOnly);
+
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool writable() const { return mode_ == OpenMode::ReadWrite; }
+    uint64_t fileSize() const { return size_; }
+
+    // Until the page size is set, only readPrefix works.
+    void setPageSize(uint32_t pageSize);
+    uint32_t pageSize() const { return pageSize_; }
+    uint32_t pageCount() const;
+
+    // The first min(length, file size) bytes of the file.
+    std::vector<uint8_t> readPrefix(size_t length);
+
+    // Raises FormatError for a page number past the end of the file, IoError
+    // when the read fails.
+    Page page(uint32_t number);
+    // Whether number names a page of the file.
+    bool hasPage(uint32_t number) const { return number < pageCount(); }
+
+    // Writing (read-write files only; IoError on failure). The page must be
+    // exactly one page long; appendPage returns the new page's number.
+    void writePage(uint32_t number, std::span<const uint8_t> bytes);
+    uint32_t appendPage(std::span<const uint8_t> bytes);
+    void flush();
+
+    // In-memory files: the current content.
+    const std::vector<uint8_t>& memoryContent() const { return memory_; }
+
+private:
+    PageFile(std::string path, OpenMode mode) : path_(std::move(path)), mode_(mode) {}
+    void readAt(uint64_t offset, std::span<uint8_t> out);
+    void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
+
+    std::string path_;
+    OpenMode mode_;
+    bool inMemory_ = false;
+    std::vector<uint8_t> memory_;
+    std::fstream stream_;
+    uint64_t size_ = 0;
+    uint32_t pageSize_ = 0;
+
+    static constexpr size_t kCacheLimit = 512;
+    std::unordered_map<uint32_t, std::shared_ptr<const std::vector<uint8_t>>> cache_;
+};
+
+}  // namespace jet
