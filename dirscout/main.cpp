@@ -1,0 +1,25 @@
+// Dirscout: shows the folder it is installed in and the default folder of
+// that installation's data.
+#include <QApplication>
+#include <iostream>
+
+#include "common/qt/program_start.h"
+#include "dirscout_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    common::qt::ProgramStart start = common::qt::startFromCommandLine(
+        common::qt::argumentsAfterName(argc, argv), "Dirscout", platform::ownExecutableFolder(),
+        std::cout, std::cerr);
+    if (!start.environment) {
+        return start.exitCode;
+    }
+    try {
+        dirscout::frmMain window(*start.environment);
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::cerr << "Dirscout: " << e.what() << "\n";
+        return 1;
+    }
+}
