@@ -1,0 +1,88 @@
+// The phases the upgrade run calls, grouped by the part of Shiftwell that
+// provides them. The run driver owns their order and its reaction to their
+// results; each phase is plugged in by the library that builds it.
+//
+// Until a phase is built the run uses unbuiltPhases(): every operation there
+// throws NotBuiltError naming itself, and the driver ends the run with that
+// message (reported and shown in a message box). Nothing ever pretends to
+// have done a phase's work.
+//
+// Failure flags follow the routines' convention: true = failed.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace shiftwell {
+
+class FrmMain;
+
+// Copying installations into their new places and moving the shared data.
+class RelocationPhases {
+public:
+    virtual ~RelocationPhases() = default;
+    // Copies one installation (one row of the path table) into its program
+    // and data folders and rewrites oldPath/dataPath to the new places.
+    virtual bool CreateNewAndMove(bool needsMove, std::string& oldPath, std::string& dataPath,
+                                  const std::string& newPath) = 0;
+    // Moves C:\Data\CLCDATA under the documents folder and fills its Data tree;
+    // shows the normal pointer at its end.
+    virtual void SharedDataFolders() = 0;
+};
+
+// The database migration and the retirement of old files; all work on m_InstPath.
+class MigrationPhases {
+public:
+    virtual ~MigrationPhases() = default;
+    virtual bool validateMDB() = 0;  // true: skip this installation
+    virtual void TransferRecords() = 0;
+    virtual bool ReNameMDB() = 0;        // true: no further installation
+    virtual bool DeleteAtbLayout() = 0;  // true: no further installation
+    virtual bool DeleteEODFiles() = 0;
+    // Shut-down: closes the old and new database connections where open.
+    virtual void CloseConnections() = 0;
+};
+
+// New program files, sample rules, help file and the removal of copied-away trees.
+class DeploymentPhases {
+public:
+    virtual ~DeploymentPhases() = default;
+    // removeAll true: the whole tree; false: every file but program files,
+    // then the emptied folders.
+    virtual void RemoveFolderTree(const std::string& folder, bool removeAll) = 0;
+    virtual void CopyQuorvantaToFolder(const std::string& programFolder) = 0;
+    virtual void AddNewSigSizFiles() = 0;
+    virtual void CopyDirscoutToFolder(const std::string& programFolder) = 0;
+    virtual bool UnZipCHM_Help() = 0;
+};
+
+// The run's two modal dialogs.
+class RunDialogs {
+public:
+    virtual ~RunDialogs() = default;
+    // The *.GBL warning: sets main.m_ForceExitFl True when the operator chooses Exit.
+    virtual void frmWarning(FrmMain& main) = 0;
+    // The change report (element 0 first).
+    virtual void frmInfo(const std::vector<std::string>& changeList) = 0;
+    // Shut-down: unloads any dialog still loaded.
+    virtual void unloadAll() {}
+};
+
+struct RunPhases {
+    RelocationPhases* relocation;
+    MigrationPhases* migration;
+    DeploymentPhases* deployment;
+    RunDialogs* dialogs;
+};
+
+// Thrown by an operation whose phase is not built into this program yet.
+class NotBuiltError : public std::runtime_error {
+public:
+    explicit NotBuiltError(const std::string& operation);
+};
+
+// Phases that are not built yet: every operation throws NotBuiltError.
+RunPhases unbuiltPhases();
+
+}  // namespace shiftwell

@@ -1,0 +1,34 @@
+// What an upgrade run would do, described after a planning run (the path
+// phase only) without changing anything on disk: for each ticked
+// installation its folder, whether it moves, its program folder and its
+// final data folder, then every folder the run would create, copy into or
+// remove, in the order the run would do it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shiftwell/run/frm_main.h"
+
+namespace shiftwell {
+
+struct PlannedInstallation {
+    std::string folder;         // as listed
+    bool moves = false;         // into a new program folder under Program Files
+    std::string programFolder;  // where its program files live after the run
+    std::string dataFolder;     // its data folder after the relocation, with "\"
+};
+
+struct RunPlan {
+    std::vector<PlannedInstallation> installations;
+    std::vector<std::string> steps;  // "create folder X", "copy files A -> B (...)", ...
+};
+
+// From the path table and removal lists a planning run left in `main`. Reads
+// folder listings to name the folders a copy would create.
+RunPlan MakeRunPlan(FrmMain& main);
+
+// The plan as lines of text for a person to read.
+std::vector<std::string> PlanLines(const RunPlan& plan);
+
+}  // namespace shiftwell

@@ -1,0 +1,95 @@
+// The path phase of the upgrade run: one row of the path table per ticked
+// installation, destination names, and the three removal lists.
+#include <string>
+
+#include "platform/win_path.h"
+#include "shiftwell/run/frm_main.h"
+
+namespace shiftwell {
+namespace {
+
+// Trimmed of blanks and without one trailing "\".
+std::string runListEntry(const std::string& folder) {
+    std::string entry(platform::trimBlanks(folder));
+    if (!entry.empty() && entry.back() == '\\') {
+        entry.pop_back();
+    }
+    return entry;
+}
+
+}  // namespace
+
+// Rows, data folders and relocation flags. False after a reported failure.
+bool FrmMain::buildPathTable(const common::ListBox& list) {
+    BusyPointer(true);
+    OldNewPathCnt = 0;
+    OldNewPathTbl.assign(1, OldNewPath{});
+    const std::string programFiles = GetSpecialFolder(platform::csidl::kProgramFiles);
+    ListAndStatus("Locating Paths for Source and Destination.");
+
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        if (!list.ticked(i)) {
+            continue;
+        }
+        if (!platform::trimBlanks(OldNewPathTbl[OldNewPathCnt].OldPath).empty()) {
+            OldNewPathTbl.emplace_back();
+            OldNewPathCnt = static_cast<std::int32_t>(OldNewPathTbl.size()) - 1;
+        }
+        OldNewPath& row = OldNewPathTbl[OldNewPathCnt];
+        row.OldPath = list.text(i) + "\\";
+        if (GetDestinationPath(row.OldPath, row.DataPath, OldNewPathCnt)) {
+            Report("Error in function GetDestinationPath...");
+            MsgBox("Error in function GetDestinationPath...");
+            BusyPointer(false);
+            return false;
+        }
+        // An empty Program Files path counts as contained in every path.
+        if (!platform::containsNoCase(row.OldPath, programFiles)) {
+            row.NeedsMove = true;
+        }
+    }
+    return nameDestinations(programFiles);
+}
+
+// DestNo and NewPath of every row. False after a reported failure.
+bool FrmMain::nameDestinations(const std::string& programFiles) {
+    std::int32_t counter = 0;
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
+        const std::string name = GetExeName(row.OldPath);
+        if (platform::containsNoCase(name, "quorvanta") && !row.NeedsMove) {
+            row.DestNo = 0;
+            row.NewPath.clear();
+            continue;
+        }
+        ++counter;
+        if (!GetNextDestNumber(counter, programFiles, name)) {
+            Report("Error in function GetNextDestNumber...");
+            MsgBox("Error in function GetNextDestNumber...");
+            BusyPointer(false);
+            return false;
+        }
+        row.DestNo = counter;
+        row.NewPath = DestinationFolder(programFiles, counter, name);
+    }
+    return true;
+}
+
+// Relocated folders with their new program folders, and in-place folders.
+void FrmMain::sortRemovalLists() {
+    ListAndStatus("Creating New Paths.");
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        const OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
+        if (row.OldPath.empty()) {
+            continue;
+        }
+        if (row.NeedsMove) {
+            RelocOldDirs.push_back(runListEntry(row.OldPath));
+            RelocNewDirs.push_back(runListEntry(row.NewPath));
+        } else {
+            InPlaceDirs.push_back(runListEntry(row.OldPath));
+        }
+    }
+}
+
+}  // namespace shiftwell

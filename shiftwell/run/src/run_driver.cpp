@@ -1,0 +1,225 @@
+// The upgrade run: the Click handler of cmdContinueInstall. It calls the
+// phases in their fixed order and decides, from each phase's result, whether
+// the run goes on, skips an installation or stops.
+#include <string>
+
+#include "platform/vb_error.h"
+#include "platform/win_path.h"
+#include "shiftwell/run/frm_main.h"
+
+namespace shiftwell {
+namespace {
+
+// Marks a run as under way for as long as it lasts.
+class RunningGuard {
+public:
+    explicit RunningGuard(bool& running) : running_(running) { running_ = true; }
+    ~RunningGuard() { running_ = false; }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+
+private:
+    bool& running_;
+};
+
+}  // namespace
+
+RunOutcome FrmMain::cmdContinueInstall_Click(const RunOptions& options) {
+    // Pending window events run during long steps; a second click arriving
+    // through them must not start a run inside the run.
+    if (running_) {
+        return RunOutcome{RunEnd::AlreadyRunning};
+    }
+    RunningGuard guard(running_);
+    try {
+        return runUpgrade(options);
+    } catch (const NotBuiltError& error) {
+        return endedBy(error.what());
+    } catch (const platform::VbError& error) {
+        return endedBy("cmdContinueInstall_Click error: " + std::to_string(error.number()) + " " +
+                       error.what());
+    } catch (const std::exception& error) {
+        return endedBy(std::string("cmdContinueInstall_Click error: ") + error.what());
+    }
+}
+
+RunOutcome FrmMain::endedBy(const std::string& message) {
+    Report(message);
+    MsgBox(message);
+    BusyPointer(false);
+    RestoreAppDir();
+    RunOutcome outcome{RunEnd::PhaseFailed};
+    outcome.failure = message;
+    return outcome;
+}
+
+common::ListBox* FrmMain::selectionList() {
+    if (m_ManualModeFl) {
+        return &lstDestination;
+    }
+    if (m_AutoModeFl) {
+        return &lstAutoPaths;
+    }
+    return nullptr;
+}
+
+RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
+    common::ListBox* list = selectionList();
+    if (list == nullptr) {
+        return RunOutcome{RunEnd::NoMode};
+    }
+    RelocOldDirs.assign(1, std::string());
+    RelocNewDirs.assign(1, std::string());
+    InPlaceDirs.assign(1, std::string());
+    ChangeList.assign(1, std::string());
+
+    if (list->currentIndex() == -1 || !list->anyTicked()) {
+        MsgBox("You must designate a destination path for installation.");
+        return RunOutcome{RunEnd::NoSelection};
+    }
+    if (warnedOfGblFiles(*list)) {
+        m_ForceExitFl = false;
+        phases_.dialogs->frmWarning(*this);
+        if (m_ForceExitFl) {
+            UnloadMainWindow();
+            return RunOutcome{RunEnd::OperatorExit};
+        }
+    }
+    if (!buildPathTable(*list)) {
+        return RunOutcome{RunEnd::PathFailed};
+    }
+    sortRemovalLists();
+    if (options.planOnly) {
+        BusyPointer(false);
+        return RunOutcome{RunEnd::Planned};
+    }
+    if (!relocateInstallations()) {
+        return RunOutcome{RunEnd::RelocationFailed};
+    }
+    removeCopiedAway();
+    phases_.relocation->SharedDataFolders();
+
+    RunOutcome outcome{RunEnd::Completed};
+    upgradeEachInstallation(*list, outcome);
+    removeTickedEntries(*list);
+    if (!ChangeList.empty() && !ChangeList[0].empty()) {
+        BusyPointer(false);
+        phases_.dialogs->frmInfo(ChangeList);
+    }
+    UnloadMainWindow();
+    return outcome;
+}
+
+// True when the *.Gbl warning is due: found earlier, or in a ticked folder
+// (probed in list order until the first find).
+bool FrmMain::warnedOfGblFiles(const common::ListBox& list) {
+    for (std::size_t i = 0; i < list.count() && !m_GblFoundFl; ++i) {
+        if (list.ticked(i)) {
+            ProbeGblFiles(list.text(i));
+        }
+    }
+    return m_GblFoundFl;
+}
+
+bool FrmMain::relocateInstallations() {
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
+        if (row.DataPath.empty() || row.OldPath.empty()) {
+            continue;
+        }
+        if (phases_.relocation->CreateNewAndMove(row.NeedsMove, row.OldPath, row.DataPath,
+                                                 row.NewPath)) {
+            Report("Error in function CreateNewAndMove...");
+            MsgBox("Error in function CreateNewAndMove...");
+            BusyPointer(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The old folder of a relocated installation goes entirely; its new program
+// folder and every in-place folder keep only their program files.
+void FrmMain::removeCopiedAway() {
+    for (std::size_t k = 1; k < RelocOldDirs.size(); ++k) {
+        phases_.deployment->RemoveFolderTree(RelocOldDirs[k], true);
+        phases_.deployment->RemoveFolderTree(RelocNewDirs[k], false);
+    }
+    for (std::size_t k = 1; k < InPlaceDirs.size(); ++k) {
+        phases_.deployment->RemoveFolderTree(InPlaceDirs[k], false);
+    }
+}
+
+// Ticked entries in list order, row by row.
+void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome) {
+    std::size_t rowIndex = 0;
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        if (!list.ticked(i)) {
+            continue;
+        }
+        // A tick set during the run has no row of its own.
+        if (rowIndex >= OldNewPathTbl.size()) {
+            break;
+        }
+        const OldNewPath row = OldNewPathTbl[rowIndex];
+        m_InstPath = row.DataPath;
+        if (instLogOpen()) {
+            CloseInstLog();
+            WriteLog("Searching for Help file.");
+        }
+        Status("Validating MDB file...");
+        RestoreAppDir();
+        const bool invalid = phases_.migration->validateMDB();
+        RestoreAppDir();
+        if (invalid) {
+            ++rowIndex;
+            ++outcome.skipped;
+            continue;
+        }
+        Status("Transfering records...");
+        RestoreAppDir();
+        phases_.migration->TransferRecords();
+        RestoreAppDir();
+        Status("Saving old MDB file...");
+        if (phases_.migration->ReNameMDB()) {
+            outcome.leftEarly = true;
+            return;
+        }
+        RestoreAppDir();
+        Status("Deleting old Atb file...");
+        if (phases_.migration->DeleteAtbLayout()) {
+            outcome.leftEarly = true;
+            return;
+        }
+        RestoreAppDir();
+        Status("Removing EOD files...");
+        phases_.migration->DeleteEODFiles();
+        RestoreAppDir();
+        Status("Copying new Quorvanta.Exe to folder...");
+        const std::string programFolder(platform::trimBlanks(row.OldPath));
+        ++rowIndex;
+        phases_.deployment->CopyQuorvantaToFolder(programFolder);
+        RestoreAppDir();
+        phases_.deployment->AddNewSigSizFiles();
+        RestoreAppDir();
+        phases_.deployment->CopyDirscoutToFolder(programFolder);
+        RestoreAppDir();
+        phases_.deployment->UnZipCHM_Help();
+        RestoreAppDir();
+    }
+}
+
+// Every ticked entry with text leaves the list, reached or not.
+void FrmMain::removeTickedEntries(common::ListBox& list) {
+    for (std::size_t i = list.count(); i-- > 0;) {
+        if (list.ticked(i) && !list.text(i).empty()) {
+            list.removeItem(i);
+        }
+    }
+    BusyPointer(false);
+    EnableContinueInstall(false);
+    Status("Finished...");
+    AddProcessingItem("Finished...");
+}
+
+}  // namespace shiftwell

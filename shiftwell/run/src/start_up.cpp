@@ -1,0 +1,70 @@
+// The part of start-up and shut-down that the run core owns: the program's
+// folder as current directory, the initial tables, the removal of an old
+// program file, and the shut-down with the closing line of the log.
+#include <string>
+
+#include "platform/vb_error.h"
+#include "shiftwell/run/frm_main.h"
+
+namespace shiftwell {
+
+bool FrmMain::StartUp() {
+    try {
+        fs_.setCurrentDirectory(programFolder_);
+    } catch (const platform::VbError& error) {
+        MsgBox("Form_Load error: " + std::to_string(error.number()) + " " + programFolder_);
+        return false;
+    }
+    OldNewPathCnt = 0;
+    OldNewPathTbl.assign(1, OldNewPath{});
+    DbTables.assign(1, std::string());
+    m_AppPath = programFolder_;
+    if (m_AppPath.empty() || m_AppPath.back() != '\\') {
+        m_AppPath += '\\';
+    }
+    // The new program file is always fetched afresh; a stale one left behind
+    // would otherwise be deployed.
+    if (!dryRun_ && fileExist(kProgramFileName)) {
+        try {
+            fs_.kill(kProgramFileName);
+        } catch (const platform::VbError& error) {
+            MsgBox("Form_Load error: " + std::to_string(error.number()) +
+                   " Can not delete the old " + m_AppPath + kProgramFileName);
+            return false;
+        }
+    }
+    ChangeList.assign(1, std::string());
+    return true;
+}
+
+void FrmMain::DeleteTempFiles() {
+    for (const char* name : {"Whatever0.txt", "Whatever1.txt", "Whatever2.txt", "Whatever3.txt"}) {
+        const std::string path = m_AppPath + name;
+        if (!fileExist(path)) {
+            continue;
+        }
+        try {
+            fs_.kill(path);
+        } catch (const platform::VbError& error) {
+            MsgBox("DeleteTempFiles error: " + std::to_string(error.number()) + " " + path);
+        }
+    }
+}
+
+void FrmMain::UnloadMainWindow() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    if (m_DbOpenFl || m_DbNewOpenFl) {
+        phases_.migration->CloseConnections();
+    }
+    if (!dryRun_) {
+        DeleteTempFiles();
+    }
+    phases_.dialogs->unloadAll();
+    log_.finish();
+    view_.mainWindowClosed();
+}
+
+}  // namespace shiftwell
