@@ -1,0 +1,49 @@
+// The description of a new database: its tables, each with its columns
+// (name, type, and the size of text and binary columns), read from JSON:
+//
+//   {"tables": [{"name": "Orders",
+//                "columns": [{"name": "Symbol", "type": "text", "size": 20},
+//                            {"name": "price", "type": "double"}]}]}
+//
+// Types: boolean, byte, integer, long, money, single, double, datetime,
+// text (size in characters, 1 to 255, default 255), memo, binary (size in
+// bytes, 1 to 510, default 255), ole, guid.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/error.h"
+#include "jet/format.h"
+
+namespace jet {
+
+struct ColumnSchema {
+    std::string name;
+    ColumnType type = ColumnType::Text;
+    uint16_t size = 0;  // characters of a text column, bytes of a binary column; else 0
+};
+
+struct TableSchema {
+    std::string name;
+    std::vector<ColumnSchema> columns;
+};
+
+struct DatabaseSchema {
+    std::vector<TableSchema> tables;
+};
+
+// The type of that schema name ("text", "long"...), if it is one.
+std::optional<ColumnType> columnTypeFromSchemaName(std::string_view name);
+
+// Checks names, types and sizes: an Error naming the table or column and
+// the cause when the schema cannot be made into a database.
+Status validateSchema(const DatabaseSchema& schema);
+
+// Parses and validates the JSON text; source names it in messages.
+Expected<DatabaseSchema> parseSchemaJson(std::string_view json, std::string_view source);
+
+}  // namespace jet
