@@ -136,6 +136,28 @@ void PageFile::flush() {
     }
 }
 
+void PageFile::truncatePages(uint32_t count) {
+    if (!writable()) {
+        throw IoError(path_ + ": the file is open read-only");
+    }
+    uint64_t size = uint64_t{count} * pageSize_;
+    if (size >= size_) {
+        return;
+    }
+    if (inMemory_) {
+        memory_.resize(static_cast<size_t>(size));
+    } else {
+        flush();
+        std::error_code ec;
+        std::filesystem::resize_file(path_, size, ec);
+        if (ec) {
+            throw IoError(path_ + ": cannot shorten the file: " + ec.message());
+        }
+    }
+    size_ = size;
+    std::erase_if(cache_, [count](const auto& entry) { return entry.first >= count; });
+}
+
 void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset) {
         throw FormatError("offset " + std::to_string(offset) + " + " +

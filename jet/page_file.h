@@ -73,6 +73,8 @@ public:
     void writePage(uint32_t number, std::span<const uint8_t> bytes);
     uint32_t appendPage(std::span<const uint8_t> bytes);
     void flush();
+    // Cuts the file back to its first count pages (undoing appended pages).
+    void truncatePages(uint32_t count);
 
     // In-memory files: the current content.
     const std::vector<uint8_t>& memoryContent() const { return memory_; }
