@@ -39,9 +39,16 @@ public:
         }
     }
 
-    void copyTree(const std::string& source, const std::string& destination, bool dataOnly) {
+    // Folders first, then (when the warning was accepted) the *.GBL files of
+    // the source, then the files. `tree` is the folder whose subfolders the
+    // source will hold by then.
+    void copyTree(const std::string& source, const std::string& destination, bool dataOnly,
+                  bool deleteGbl, const std::string& tree) {
         createFolder(destination);
-        duplicateTree(source, destination);
+        duplicateTree(tree, destination);
+        if (deleteGbl) {
+            steps.push_back("delete files " + source + "\\*.GBL (with their .001 files)");
+        }
         steps.push_back("copy files " + source + " -> " + destination +
                         (dataOnly ? " (data files: all but program files and the upgrade log)"
                                   : " (every file but the upgrade log)"));
@@ -78,7 +85,7 @@ void planSharedData(FrmMain& main, Planner& planner, const std::string& document
     const std::string data = documents + "\\Data";
     if (main.DirectoryExist(kOldSharedData)) {
         planner.createFolder(data);
-        planner.copyTree(kOldSharedData, data + "\\CLCDATA", false);
+        planner.copyTree(kOldSharedData, data + "\\CLCDATA", false, false, kOldSharedData);
         planner.steps.push_back(std::string("remove tree ") + kOldSharedData);
     }
     for (const std::string& folder : {documents, data, data + "\\ClcData",
@@ -115,17 +122,12 @@ RunPlan MakeRunPlan(FrmMain& main) {
         if (row.NeedsMove) {
             item.programFolder = withoutTrailingSlash(row.NewPath);
             item.dataFolder = documents + "\\" + main.GetExeName(row.NewPath) + "\\";
-            planner.copyTree(source, item.programFolder, false);
+            planner.copyTree(source, item.programFolder, false, main.m_GblFoundFl, source);
         }
-        if (main.m_GblFoundFl) {
-            planner.steps.push_back("delete files " + source + "\\*.GBL (with their .001 files)");
-        }
-        // The data files come from the program folder, whose tree is the installation's.
-        planner.createFolder(withoutTrailingSlash(item.dataFolder));
-        planner.duplicateTree(source, withoutTrailingSlash(item.dataFolder));
-        planner.steps.push_back("copy files " + item.programFolder + " -> " +
-                                withoutTrailingSlash(item.dataFolder) +
-                                " (data files: all but program files and the upgrade log)");
+        // The data files come from the program folder, whose tree is the
+        // installation's; its *.GBL files are gone already when it moved.
+        planner.copyTree(item.programFolder, withoutTrailingSlash(item.dataFolder), true,
+                         main.m_GblFoundFl && !row.NeedsMove, source);
         plan.installations.push_back(std::move(item));
     }
     for (std::size_t k = 1; k < main.RelocOldDirs.size(); ++k) {

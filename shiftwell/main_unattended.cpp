@@ -1,0 +1,148 @@
+// `shiftwell --unattended`: start-up, the new program file from a local file,
+// the installation folders chosen as in manual mode, the run, shut-down.
+#include "main_unattended.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "main_unattended_view.h"
+#include "platform/vb_error.h"
+#include "platform/win_path.h"
+#include "shiftwell/run/frm_main.h"
+#include "shiftwell/run/run_plan.h"
+
+namespace shiftwell {
+namespace {
+
+int usageError(const std::string& message) {
+    std::cerr << "shiftwell: " << message << "\nTry: shiftwell --help" << std::endl;
+    return kExitUsage;
+}
+
+// Copies the new program file into Shiftwell's folder and checks it is there.
+bool placeProgramFile(FrmMain& main, const std::filesystem::path& file) {
+    const std::string target = main.m_AppPath + kProgramFileName;
+    try {
+        const std::filesystem::path host = main.fs().hostForCreate(target);
+        std::filesystem::copy_file(file, host, std::filesystem::copy_options::overwrite_existing);
+        main.fs().clearCache();
+    } catch (const std::exception& error) {
+        std::cerr << "shiftwell: cannot place " << file.string() << " as " << target << ": "
+                  << error.what() << std::endl;
+        return false;
+    }
+    if (!main.fileExist(target)) {
+        std::cerr << "shiftwell: " << target << " is not there after copying " << file.string()
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// Adds each folder as the folder list does in manual mode, then ticks it.
+// Returns an exit status, or -1 when every folder is ticked.
+int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
+    main.m_ManualModeFl = true;
+    main.m_AutoModeFl = false;
+    for (const std::string& path : paths) {
+        std::string folder;
+        try {
+            folder = main.fs().fullPathText(path);
+        } catch (const platform::VbError& error) {
+            std::cerr << "shiftwell: --path " << path << ": " << error.what() << std::endl;
+            return kExitUsage;
+        }
+        if (main.ChooseManualFolder(folder) == ChosenFolder::MissingFiles) {
+            std::cerr << "shiftwell: " << folder << ": " << main.lblCurrentlySelected()
+                      << std::endl;
+            return kExitFailed;
+        }
+        const std::string_view listed = platform::trimTrailingBlanks(folder);
+        for (std::size_t i = 0; i < main.lstDestination.count(); ++i) {
+            if (main.lstDestination.text(i) == listed) {
+                main.lstDestination.setCurrentIndex(static_cast<int>(i));
+                main.lstDestination.setTicked(i, true);
+                main.SelectionListClick(main.lstDestination);
+            }
+        }
+    }
+    return -1;
+}
+
+int exitStatus(const RunOutcome& outcome) {
+    switch (outcome.end) {
+        case RunEnd::Planned:
+            return kExitDone;
+        case RunEnd::Completed:
+            return outcome.fullyDone() ? kExitDone : kExitFailed;
+        case RunEnd::OperatorExit:
+            return kExitOperatorEnd;
+        default:
+            return kExitFailed;
+    }
+}
+
+}  // namespace
+
+int unattendedMain(const std::vector<std::string>& args) {
+    UnattendedOptions options;
+    try {
+        options = parseUnattendedOptions(args);
+    } catch (const UsageError& error) {
+        return usageError(error.what());
+    }
+    if (options.help) {
+        std::cout << unattendedHelp();
+        return kExitDone;
+    }
+    if (!options.dryRun) {
+        if (!options.programFile) {
+            return usageError(
+                "--program-file FILE is needed: the download of Quorvanta.Exe is not built into "
+                "this Shiftwell yet");
+        }
+        if (!std::filesystem::is_regular_file(*options.programFile)) {
+            return usageError("--program-file " + options.programFile->string() +
+                              ": no such file");
+        }
+    }
+    platform::Environment env;
+    try {
+        env = platform::makeEnvironment(options.platform, platform::ownExecutableFolder());
+    } catch (const std::exception& error) {
+        return usageError(error.what());
+    }
+
+    UnattendedView view(std::cout, std::cerr);
+    UnattendedDialogs dialogs(std::cout, std::cerr, options.acceptGblDeletion);
+    FrmMain main(*env.fs, env.special, env.programFolder, view);
+    main.setDryRun(options.dryRun);
+    main.setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs});
+
+    if (!main.StartUp()) {
+        main.UnloadMainWindow();
+        return kExitFailed;
+    }
+    if (!options.dryRun && !placeProgramFile(main, *options.programFile)) {
+        main.UnloadMainWindow();
+        return kExitFailed;
+    }
+    if (const int status = chooseFolders(main, options.paths); status >= 0) {
+        main.UnloadMainWindow();
+        return status;
+    }
+    const RunOutcome outcome = main.cmdContinueInstall_Click(RunOptions{options.dryRun});
+    if (outcome.end == RunEnd::Planned) {
+        for (const std::string& line : PlanLines(MakeRunPlan(main))) {
+            std::cout << line << '\n';
+        }
+        std::cout.flush();
+    }
+    if (!main.mainWindowClosed()) {
+        main.UnloadMainWindow();
+    }
+    return exitStatus(outcome);
+}
+
+}  // namespace shiftwell

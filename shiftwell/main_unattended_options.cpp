@@ -1,0 +1,90 @@
+// The command line of `shiftwell --unattended`.
+#include <string>
+
+#include "main_unattended.h"
+
+namespace shiftwell {
+namespace {
+
+// The value of an option given as "--opt value" or "--opt=value".
+bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
+               std::string& value) {
+    const std::string& arg = args[i];
+    if (arg == option) {
+        if (i + 1 >= args.size()) {
+            throw UsageError(option + " needs a value");
+        }
+        value = args[++i];
+        return true;
+    }
+    if (arg.rfind(option + "=", 0) == 0) {
+        value = arg.substr(option.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
+    UnattendedOptions options;
+    std::vector<std::string> rest;
+    try {
+        options.platform = platform::takePlatformOptions(args, rest);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& arg = rest[i];
+        std::string value;
+        if (arg == "--unattended") {
+            continue;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--accept-gbl-deletion") {
+            options.acceptGblDeletion = true;
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
+        } else if (takeValue(rest, i, "--path", value)) {
+            if (value.empty()) {
+                throw UsageError("--path needs a folder");
+            }
+            options.paths.push_back(value);
+        } else if (takeValue(rest, i, "--program-file", value)) {
+            if (value.empty()) {
+                throw UsageError("--program-file needs a file");
+            }
+            options.programFile = value;
+        } else if (arg.rfind("-", 0) == 0) {
+            throw UsageError("unknown option " + arg);
+        } else {
+            throw UsageError("unexpected argument " + arg);
+        }
+    }
+    return options;
+}
+
+std::string unattendedHelp() {
+    return std::string(
+               "Usage: shiftwell --unattended [options]\n"
+               "Upgrades the Quorvanta installations named with --path, without windows.\n"
+               "\n"
+               "  --unattended       run without windows (required for everything below)\n"
+               "  --path WINPATH     an installation folder to upgrade, such as D:\\Trading\\Stocks\n"
+               "                     (repeatable); it must hold Quorvanta.Exe and Quorvanta.mdb\n"
+               "  --accept-gbl-deletion\n"
+               "                     answer the *.GBL warning with Continue (without it: Exit)\n"
+               "  --program-file FILE\n"
+               "                     the new Quorvanta.Exe, placed into Shiftwell's folder after\n"
+               "                     start-up has deleted an old one (needed unless --dry-run)\n"
+               "  --dry-run          print the plan and change nothing on disk\n"
+               "  --help             this text\n") +
+           platform::kPlatformOptionsHelp +
+           "\n"
+           "Output: processing-list lines and the change report on standard output; message\n"
+           "boxes as \"TITLE: text\" lines on standard error.\n"
+           "Exit status: 0 the run reached its end with every installation upgraded,\n"
+           "1 it stopped early or failed, 2 usage error, 3 the *.GBL warning was declined.\n";
+}
+
+}  // namespace shiftwell

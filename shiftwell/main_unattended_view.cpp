@@ -1,0 +1,51 @@
+#include "main_unattended_view.h"
+
+namespace shiftwell {
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            line += " | ";
+            ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+void UnattendedView::messageBox(const std::string& text, const std::string& title) {
+    err_ << title << ": " << oneLine(text) << std::endl;
+}
+
+void UnattendedView::lineAdded(std::size_t /*index*/, const std::string& text) {
+    out_ << text << std::endl;
+}
+
+std::string gblWarningText() {
+    return std::string(
+               " *.GBL files were found in your current installation(s). These files formats have "
+               "changed") +
+           " in this version of Quorvanta and will not work. You will need to rebuild these files." +
+           " They will be deleted if you continue with this installation." + "\r\n\r\n" +
+           " Click the Continue Button below to continue upgrade or the Exit Button to quit this "
+           "upgrade.";
+}
+
+void UnattendedDialogs::frmWarning(FrmMain& main) {
+    err_ << "Warning !!!: " << oneLine(gblWarningText()) << std::endl;
+    main.m_ForceExitFl = !accept_;
+}
+
+void UnattendedDialogs::frmInfo(const std::vector<std::string>& changeList) {
+    out_ << "Below is a list of the folders and files that have been changed." << '\n';
+    if (!changeList.empty() && !changeList[0].empty()) {
+        for (const std::string& entry : changeList) {
+            out_ << entry << '\n';
+        }
+    }
+    out_.flush();
+}
+
+}  // namespace shiftwell

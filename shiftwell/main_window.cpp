@@ -1,0 +1,23 @@
+// Shiftwell with its window. The window is not part of this build yet; until
+// it is, the program runs only unattended.
+#include <cstring>
+#include <iostream>
+
+#include "main_unattended.h"
+
+namespace shiftwell {
+
+int windowMain(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << unattendedHelp();
+            return kExitDone;
+        }
+    }
+    std::cerr << "shiftwell: this build has no window yet; run it with --unattended "
+                 "(see shiftwell --unattended --help)"
+              << std::endl;
+    return kExitUsage;
+}
+
+}  // namespace shiftwell
