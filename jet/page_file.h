@@ -92,7 +92,7 @@ private:
     uint64_t size_ = 0;
     uint32_t pageSize_ = 0;
 
-    static constexpr size_t kCacheLimit = 512;
+    static constexpr size_t kCacheLimit = 8192;  // pages (32 MB of Jet 4 pages)
     std::unordered_map<uint32_t, std::shared_ptr<const std::vector<uint8_t>>> cache_;
 };
 

@@ -208,9 +208,9 @@ Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
             }
             return Value::binary(readLongValue(file, layout, data));
     }
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(column.type));
-    throw FormatError(data.label() + ": column type " + code + " cannot be read");
+    // Type codes the engine does not know (0x0D, 0x0E, 0x11 of some system
+    // tables): their stored bytes.
+    return Value::binary(Bytes(data.all().begin(), data.all().end()));
 }
 
 }  // namespace
