@@ -1,17 +1,71 @@
-// The write operations of Recordset. Placeholders until the writing side of
-// the engine fills them in.
+// The write operations of Recordset: Delete of the current record, and
+// AddNew / set fields / Update. Each stored change is one write transaction
+// on the file, committed before the call returns.
+#include "jet/database.h"
 #include "jet/recordset.h"
+#include "jet/write_row_delete.h"
+#include "jet/write_table_append.h"
+#include "jet/write_transaction.h"
+#include "jet/write_value_convert.h"
 
 namespace jet {
 
-Status Recordset::deleteCurrent() { return recordsetError("Delete", "not supported yet"); }
-
-Status Recordset::addNew() { return recordsetError("AddNew", "not supported yet"); }
-
-Status Recordset::setField(std::string_view column, Value) {
-    return recordsetError("setting field '" + std::string(column) + "'", "not supported yet");
+Status Recordset::deleteCurrent() {
+    if (!isOpen()) return recordsetError("Delete", "the recordset is closed");
+    if (lock_ == LockType::ReadOnly) return recordsetError("Delete", "the recordset is read-only");
+    if (eof()) return recordsetError("Delete", "no current record");
+    if (deleted_[current_]) return recordsetError("Delete", "the current record is already deleted");
+    try {
+        wr::WriteTransaction tx(database_->pages());
+        wr::deleteRowAt(tx, definition_, rows_[current_]);
+        tx.commit();
+    } catch (const std::exception& e) {
+        return recordsetError("Delete", e.what());
+    }
+    deleted_[current_] = true;
+    currentValues_.reset();
+    return {};
 }
 
-Status Recordset::update() { return recordsetError("Update", "not supported yet"); }
+Status Recordset::addNew() {
+    if (!isOpen()) return recordsetError("AddNew", "the recordset is closed");
+    if (lock_ == LockType::ReadOnly) return recordsetError("AddNew", "the recordset is read-only");
+    pendingRecord_ = std::vector<Value>(definition_.columns.size());
+    return {};
+}
+
+Status Recordset::setField(std::string_view column, Value value) {
+    const std::string operation = "setting field '" + std::string(column) + "'";
+    if (!isOpen()) return recordsetError(operation, "the recordset is closed");
+    if (!pendingRecord_) return recordsetError(operation, "no record being added (AddNew first)");
+    const Column* found = definition_.findColumn(column);
+    if (found == nullptr) return recordsetError(operation, "no such column");
+    try {
+        (*pendingRecord_)[static_cast<size_t>(found - definition_.columns.data())] =
+            wr::convertForColumn(*found, value);
+    } catch (const std::exception& e) {
+        return recordsetError(operation, e.what());
+    }
+    return {};
+}
+
+Status Recordset::update() {
+    if (!isOpen()) return recordsetError("Update", "the recordset is closed");
+    if (!pendingRecord_) return recordsetError("Update", "no record being added (AddNew first)");
+    RowLocation stored;
+    try {
+        wr::WriteTransaction tx(database_->pages());
+        wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
+        stored = appender.append(*pendingRecord_);
+        appender.finish();
+        tx.commit();
+    } catch (const std::exception& e) {
+        return recordsetError("Update", e.what());
+    }
+    pendingRecord_.reset();
+    rows_.push_back(stored);
+    deleted_.push_back(false);
+    return {};
+}
 
 }  // namespace jet

@@ -70,9 +70,11 @@ TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definitio
     : pages_(pages),
       def_(definition),
       longValueMaps_(std::move(longValueMaps)),
-      firstNewPage_(pages.pageCount()),
-      autoNumber_(definition.autoNumber) {
+      firstNewPage_(pages.pageCount()) {
     refuseIndexedTable(definition);
+    // The definition page holds the current number (the definition read
+    // earlier may be older than the last append).
+    autoNumber_ = get32(pages.read(definition.firstPage), kTdefAutoNumberOffset);
 }
 
 const LongValueMaps* TableAppender::mapsOf(const Column& column) const {

@@ -31,7 +31,7 @@ bool worthListingAsFree(std::span<const uint8_t> page);
 
 class TableAppender : public LongValueStore {
 public:
-    // definition.rowCount and autoNumber are taken as the starting point.
+    // Raises FormatError naming the table when it has indexes.
     TableAppender(PageAccess& pages, const TableDefinition& definition,
                   std::vector<LongValueMaps> longValueMaps);
 

@@ -1,0 +1,135 @@
+#include "jet/write_transaction.h"
+
+#include <algorithm>
+#include <string>
+
+#include "jet/error.h"
+#include "jet/format.h"
+#include "jet/write_bytes.h"
+#include "jet/write_data_page.h"
+
+namespace jet::wr {
+
+namespace {
+
+constexpr size_t kNewPagesHeldInMemory = 256;
+constexpr uint32_t kFreeMapPage = 1;
+
+// Order of writing the changed pages of the file: rows first, then what
+// links pages, then the definitions, the free-page map last.
+int writeRank(uint32_t number, std::span<const uint8_t> page) {
+    if (number == kFreeMapPage) return 3;
+    if (page[0] == page_type::kTableDefinition) return 2;
+    if (page[0] == page_type::kData && pageOwner(page) != 0) return 0;
+    return 1;
+}
+
+}  // namespace
+
+WriteTransaction::WriteTransaction(PageFile& file)
+    : file_(file), originalCount_(file.pageCount()), nextPage_(file.pageCount()) {
+    if (!file.writable()) throw IoError(file.path() + ": the file is open read-only");
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (open_) {
+        try {
+            rollback();
+        } catch (const std::exception&) {
+            // Nothing more can be done here; the file still holds its rows.
+        }
+    }
+}
+
+void WriteTransaction::checkPage(uint32_t page) const {
+    if (page >= nextPage_) {
+        throw FormatError("page " + std::to_string(page) + " lies past the end of the file (" +
+                          std::to_string(nextPage_) + " pages)");
+    }
+}
+
+std::span<const uint8_t> WriteTransaction::read(uint32_t page) {
+    checkPage(page);
+    auto found = dirty_.find(page);
+    if (found != dirty_.end()) return found->second;
+    held_ = file_.page(page);
+    return held_.bytes();
+}
+
+std::span<uint8_t> WriteTransaction::modify(uint32_t page) {
+    checkPage(page);
+    auto found = dirty_.find(page);
+    if (found != dirty_.end()) return found->second;
+    std::span<const uint8_t> current = read(page);
+    auto& copy = dirty_[page] = std::vector<uint8_t>(current.begin(), current.end());
+    if (page >= originalCount_) ++dirtyNewPages_;
+    return copy;
+}
+
+uint32_t WriteTransaction::allocate() {
+    if (dirtyNewPages_ >= kNewPagesHeldInMemory) spillNewPages();
+    uint32_t page = nextPage_++;
+    dirty_[page] = std::vector<uint8_t>(pageSize(), 0);
+    ++dirtyNewPages_;
+    return page;
+}
+
+void WriteTransaction::spillNewPages() {
+    for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end();) {
+        file_.writePage(it->first, it->second);
+        it = dirty_.erase(it);
+    }
+    dirtyNewPages_ = 0;
+}
+
+void WriteTransaction::commit() {
+    try {
+        spillNewPages();
+        file_.flush();
+    } catch (const IoError&) {
+        rollback();
+        throw;
+    }
+    std::vector<uint32_t> order;
+    for (const auto& [number, bytes] : dirty_) order.push_back(number);
+    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+        return writeRank(a, dirty_[a]) < writeRank(b, dirty_[b]);
+    });
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> written;
+    try {
+        for (uint32_t number : order) {
+            Page before = file_.page(number);
+            written.emplace_back(number, std::vector<uint8_t>(before.bytes().begin(), before.bytes().end()));
+            file_.writePage(number, dirty_[number]);
+        }
+        file_.flush();
+    } catch (const IoError&) {
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            try {
+                file_.writePage(it->first, it->second);
+            } catch (const std::exception&) {
+                // keep restoring the others
+            }
+        }
+        try {
+            file_.flush();
+        } catch (const std::exception&) {
+        }
+        rollback();
+        throw;
+    }
+    dirty_.clear();
+    dirtyNewPages_ = 0;
+    originalCount_ = nextPage_ = file_.pageCount();
+    open_ = false;
+}
+
+void WriteTransaction::rollback() {
+    dirty_.clear();
+    dirtyNewPages_ = 0;
+    open_ = false;
+    nextPage_ = originalCount_;
+    if (file_.pageCount() > originalCount_) file_.truncatePages(originalCount_);
+}
+
+}  // namespace jet::wr

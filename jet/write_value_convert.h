@@ -1,0 +1,15 @@
+// Converting a value to the type of the column it is written to, as the
+// data provider does when a record is stored: numbers between the numeric
+// types (rounded half to even, range-checked), numbers and texts both ways,
+// dates, GUIDs, bytes. A value that cannot be converted is an error.
+#pragma once
+
+#include "jet/table_definition.h"
+#include "jet/value.h"
+
+namespace jet::wr {
+
+// Raises FormatError naming the column and the cause.
+Value convertForColumn(const Column& column, const Value& value);
+
+}  // namespace jet::wr

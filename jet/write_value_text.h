@@ -1,0 +1,24 @@
+// Reading values from their plain texts (the forms the CSV export writes):
+// whole numbers, currency with up to four decimals, real numbers, dates
+// "YYYY-MM-DD HH:MM:SS", GUIDs and hex bytes. Each returns nothing when
+// the text is not of that form or out of range.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "jet/value.h"
+
+namespace jet::wr {
+
+std::optional<int64_t> parseWholeNumber(std::string_view text);
+std::optional<Currency> parseCurrency(std::string_view text);
+std::optional<double> parseReal(std::string_view text);
+// "YYYY-MM-DD", optionally followed by " HH:MM:SS".
+std::optional<DateTime> parseDateTime(std::string_view text);
+// With or without braces; Data1 to Data3 are stored little-endian.
+std::optional<Guid> parseGuid(std::string_view text);
+std::optional<Bytes> parseHex(std::string_view text);
+
+}  // namespace jet::wr
