@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/vb_error.h"
 
@@ -18,19 +19,20 @@ constexpr std::size_t kResolvedCacheLimit = 1u << 18;
 
 bool statOk(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
 
-// The entry of `folder` whose name equals `name` without regard to case;
-// among several, the smallest name by bytes, so the choice is stable.
-bool findNoCase(const std::string& folder, const std::string& name, std::string& found) {
+constexpr std::size_t kListedNamesLimit = 1u << 20;
+
+// Folded name -> name on disk for every entry of `folder`; among names that
+// differ only in case, the smallest by bytes, so the choice is stable.
+std::unordered_map<std::string, std::string> readListing(const std::string& folder) {
+    std::unordered_map<std::string, std::string> names;
     DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (!d) return false;
-    bool any = false;
+    if (!d) return names;
     while (const dirent* e = ::readdir(d)) {
-        if (!equalsNoCase(e->d_name, name)) continue;
-        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
-        any = true;
+        auto [it, added] = names.try_emplace(foldCase(e->d_name), e->d_name);
+        if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
     }
     ::closedir(d);
-    return any;
+    return names;
 }
 
 std::string joinHost(const std::string& folder, std::string_view name) {
@@ -41,6 +43,21 @@ std::string joinHost(const std::string& folder, std::string_view name) {
 }
 
 }  // namespace
+
+bool FileSystem::findInListing(const std::string& folder, const std::string& name, bool reread,
+                               std::string& actual) const {
+    auto it = listings_.find(folder);
+    if (it == listings_.end() || reread) {
+        if (listedNames_ >= kListedNamesLimit) clearCache();
+        auto names = readListing(folder);
+        listedNames_ += names.size();
+        it = listings_.insert_or_assign(folder, std::move(names)).first;
+    }
+    auto hit = it->second.find(foldCase(name));
+    if (hit == it->second.end()) return false;
+    actual = hit->second;
+    return true;
+}
 
 FileSystem::FileSystem(DriveMap drives) : drives_(std::move(drives)) {
     const auto letters = drives_.letters();
@@ -94,35 +111,54 @@ FileSystem::Resolution FileSystem::resolve(const WinPath& path) const {
         }
         resolved_.erase(it);
     }
-    // Walk: each component exactly first, else by a case-insensitive match.
-    std::string cur = rootText;
-    if (!statOk(cur, st) || !S_ISDIR(st.st_mode)) {
+    if (!statOk(rootText, st) || !S_ISDIR(st.st_mode)) {
         r.driveReady = false;
         return r;
     }
+    // Walk with the remembered folder listings; a walk that fails after using
+    // one runs again on fresh listings, so a stale one never hides an entry.
+    bool usedRemembered = false;
+    bool found = walk(path, rootText, /*reread=*/false, r, usedRemembered);
+    if (!found && usedRemembered) found = walk(path, rootText, /*reread=*/true, r, usedRemembered);
+    if (found) {
+        if (resolved_.size() >= kResolvedCacheLimit) resolved_.clear();
+        if (r.host != exact) resolved_.emplace(std::move(exact), r.host);
+    }
+    return r;
+}
+
+bool FileSystem::walk(const WinPath& path, const std::string& rootText, bool reread, Resolution& r,
+                      bool& usedRemembered) const {
+    // Each component exactly first, else by a case-insensitive match.
+    struct stat st;
+    std::string cur = rootText;
     for (std::size_t i = 0; i < path.components.size(); ++i) {
         const std::string& name = path.components[i];
         const bool last = i + 1 == path.components.size();
         std::string next = joinHost(cur, name);
         if (!statOk(next, st)) {
             std::string actual;
-            if (!findNoCase(cur, name, actual) || !statOk(next = joinHost(cur, actual), st)) {
+            bool hit = false;
+            if (!reread && findInListing(cur, name, false, actual)) {
+                usedRemembered = true;
+                hit = statOk(next = joinHost(cur, actual), st);
+            }
+            if (!hit && !(findInListing(cur, name, true, actual) && statOk(next = joinHost(cur, actual), st))) {
                 r.host = cur;
                 r.parentFound = last;
-                return r;
+                return false;
             }
         }
         if (!last && !S_ISDIR(st.st_mode)) {
             r.host = cur;
-            return r;
+            r.parentFound = false;
+            return false;
         }
         cur = std::move(next);
     }
-    if (resolved_.size() >= kResolvedCacheLimit) resolved_.clear();
-    resolved_.emplace(std::move(exact), cur);
     r.host = std::move(cur);
     r.found = r.parentFound = true;
-    return r;
+    return true;
 }
 
 void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {

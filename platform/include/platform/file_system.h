@@ -90,7 +90,11 @@ public:
 
     // Forgets cached case-insensitive resolutions (after changes made by
     // other programs that rename or create entries).
-    void clearCache() const { resolved_.clear(); }
+    void clearCache() const {
+        resolved_.clear();
+        listings_.clear();
+        listedNames_ = 0;
+    }
 
 private:
     // Where a Windows path lies on the host. When the whole path exists,
@@ -103,6 +107,8 @@ private:
         bool driveReady = true;  // false: drive not mapped or its root is missing
     };
     Resolution resolve(const WinPath& path) const;
+    bool walk(const WinPath& path, const std::string& rootText, bool reread, Resolution& r,
+              bool& usedRemembered) const;
     bool driveReady(char drive) const;
     // Throws the error for a path that is not there: 71 drive not ready,
     // 76 a folder on the way missing, else 53.
@@ -110,12 +116,20 @@ private:
                                    const WinPath& path) const;
     std::filesystem::path existingHost(const WinPath& path, std::string_view routine) const;
     void noteCreated() const { resolved_.clear(); }
+    // The entry of host folder `folder` named `name` in any letter case, from
+    // the remembered listing of that folder (read again when `reread`).
+    bool findInListing(const std::string& folder, const std::string& name, bool reread,
+                       std::string& actual) const;
 
     DriveMap drives_;
     char currentDrive_ = 'C';
     std::unordered_map<char, WinPath> currentDirs_;
     // Exact Windows path text -> host path found by a case-insensitive walk.
     mutable std::unordered_map<std::string, std::string> resolved_;
+    // Host folder -> (folded name -> name on disk). Only a hint: a hit is
+    // checked with stat(), a miss reads the folder again.
+    mutable std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings_;
+    mutable std::size_t listedNames_ = 0;
 };
 
 }  // namespace platform
