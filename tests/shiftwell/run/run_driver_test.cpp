@@ -1,0 +1,318 @@
+// The upgrade run: its path phase, the order of its phases, and every way it ends.
+#include <gtest/gtest.h>
+
+#include "run_test_support.h"
+
+namespace runtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+using shiftwell::RunEnd;
+using shiftwell::RunOptions;
+
+class RunDriver : public RunSandbox {
+protected:
+    shiftwell::FrmMain& startWithPhases() {
+        auto& m = start();
+        phases.attach(m);
+        m.setPhases(phases.phases());
+        return m;
+    }
+    // Two installations on disk: D:\Trading\Stocks moves, C:\Program Files\Quorvanta stays.
+    void twoInstallations() {
+        box.writeFile("D:\\Trading\\Stocks\\Quorvanta.Exe", "MZ");
+        box.writeFile(programFiles() + "\\Quorvanta\\Quorvanta.Exe", "MZ");
+        listAuto({"D:\\Trading\\Stocks", "C:\\Program Files\\Quorvanta"}, {0, 1});
+        main->lstAutoPaths.setCurrentIndex(1);
+    }
+    RecordingPhases phases;
+};
+
+struct RowCase {
+    const char* entry;
+    bool needsMove;
+    int destNo;
+    const char* newPathName;  // under Program Files; "" for none
+    const char* dataName;     // under the documents folder
+};
+
+TEST_F(RunDriver, PathPhaseBuildsOneRowPerTickedEntryWithNumbersAndRemovalLists) {
+    const std::string p = programFiles();
+    box.makeFolder(p + "\\Quorvanta-03-Stocks");  // taken on disk
+    const RowCase rows[] = {
+        {"C:\\Program Files\\Quorvanta", false, 0, "", "Quorvanta"},
+        {"D:\\Trading\\Quorvanta", true, 1, "Quorvanta-01-Quorvanta", "Quorvanta"},
+        {"C:\\Program Files\\Trading", false, 2, "Quorvanta-02-Trading", "Trading"},
+        {"D:\\A\\Stocks", true, 4, "Quorvanta-04-Stocks", "Stocks"},
+        {"D:\\B\\Stocks", true, 5, "Quorvanta-05-Stocks", "Stocks"},
+        {"c:\\PROGRAM FILES\\QUORVANTA Pro", false, 0, "", "QUORVANTA Pro"},
+        {"C:\\Program Files (x86)\\Old", false, 6, "Quorvanta-06-Old", "Old"},
+    };
+    auto& m = startWithPhases();
+    std::vector<std::string> entries;
+    std::set<std::size_t> ticked;
+    for (const RowCase& row : rows) {
+        ticked.insert(entries.size());
+        entries.push_back(row.entry);
+        entries.push_back("D:\\Not\\Ticked");
+    }
+    listAuto(entries, ticked);
+    m.lstAutoPaths.setCurrentIndex(0);
+    const auto before = box.listing();
+
+    const auto outcome = m.cmdContinueInstall_Click(RunOptions{true});
+
+    ASSERT_EQ(outcome.end, RunEnd::Planned);
+    ASSERT_EQ(m.OldNewPathCnt, 6);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = m.OldNewPathTbl[i];
+        SCOPED_TRACE(rows[i].entry);
+        EXPECT_EQ(row.OldPath, std::string(rows[i].entry) + "\\");
+        EXPECT_EQ(row.NeedsMove, rows[i].needsMove);
+        EXPECT_EQ(row.DestNo, rows[i].destNo);
+        EXPECT_EQ(row.NewPath, *rows[i].newPathName ? p + "\\" + rows[i].newPathName : "");
+        EXPECT_EQ(row.DataPath, documents() + "\\" + rows[i].dataName + "\\");
+    }
+    EXPECT_EQ(m.RelocOldDirs, (Lines{"", "D:\\Trading\\Quorvanta", "D:\\A\\Stocks", "D:\\B\\Stocks"}));
+    EXPECT_EQ(m.RelocNewDirs, (Lines{"", p + "\\Quorvanta-01-Quorvanta", p + "\\Quorvanta-04-Stocks",
+                                     p + "\\Quorvanta-05-Stocks"}));
+    EXPECT_EQ(m.InPlaceDirs, (Lines{"", "C:\\Program Files\\Quorvanta", "C:\\Program Files\\Trading",
+                                    "c:\\PROGRAM FILES\\QUORVANTA Pro",
+                                    "C:\\Program Files (x86)\\Old"}));
+    EXPECT_EQ(view.processing,
+              (Lines{"Locating Paths for Source and Destination.", "Creating New Paths."}));
+    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_FALSE(view.pointerBusy);
+    EXPECT_EQ(box.listing(), before) << "planning changes nothing on disk";
+}
+
+TEST_F(RunDriver, FullRunCallsThePhasesInOrderAndCloses) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    const std::string p = programFiles();
+    const std::string newFolder = p + "\\Quorvanta-01-Stocks";
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_TRUE(outcome.fullyDone());
+    const Lines perInstallation = {"TransferRecords", "ReNameMDB", "DeleteAtbLayout",
+                                   "DeleteEODFiles"};
+    Lines expected = {"CreateNewAndMove(D:\\Trading\\Stocks\\)",
+                      "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)",
+                      "RemoveFolderTree(D:\\Trading\\Stocks, all)",
+                      "RemoveFolderTree(" + newFolder + ", data)",
+                      "RemoveFolderTree(C:\\Program Files\\Quorvanta, data)",
+                      "SharedDataFolders",
+                      "validateMDB[" + documents() + "\\Quorvanta-01-Stocks\\]"};
+    expected.insert(expected.end(), perInstallation.begin(), perInstallation.end());
+    expected.insert(expected.end(),
+                    {"CopyQuorvantaToFolder(" + newFolder + ")", "AddNewSigSizFiles",
+                     "CopyDirscoutToFolder(" + newFolder + ")", "UnZipCHM_Help",
+                     "validateMDB[" + documents() + "\\Quorvanta\\]"});
+    expected.insert(expected.end(), perInstallation.begin(), perInstallation.end());
+    expected.insert(expected.end(), {"CopyQuorvantaToFolder(C:\\Program Files\\Quorvanta\\)",
+                                     "AddNewSigSizFiles",
+                                     "CopyDirscoutToFolder(C:\\Program Files\\Quorvanta\\)",
+                                     "UnZipCHM_Help", "frmInfo"});
+    EXPECT_EQ(phases.calls, expected);
+
+    EXPECT_EQ(phases.shownReport,
+              (Lines{"Moving " + newFolder, "Relocating to " + documents() + "\\Quorvanta-01-Stocks\\",
+                     "Relocating to " + documents() + "\\Quorvanta\\"}));
+    EXPECT_EQ(m.lstAutoPaths.count(), 0u);
+    EXPECT_EQ(m.lblStatus(), "Finished...");
+    EXPECT_EQ(view.processing.back(), "Finished...");
+    EXPECT_FALSE(m.continueInstallEnabled());
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(lines("C:\\Upgrade\\QuorvantaUpgrade.Log").back(), "Finished ************************");
+    // The per-installation phase reopened the data folder's log with a fresh header.
+    const Lines dataLog = lines(documents() + "\\Quorvanta\\QuorvantaUpgrade.Log");
+    EXPECT_EQ(dataLog.back(), "Searching for Help file.");
+}
+
+TEST_F(RunDriver, AnInstallationThatFailsValidationIsSkippedAndTheNextUsesItsOwnRow) {
+    auto& m = startWithPhases();
+    listAuto({"D:\\One\\A", "D:\\Two\\B", "D:\\Three\\C"}, {0, 1, 2});
+    m.lstAutoPaths.setCurrentIndex(0);
+    phases.invalidData = {documents() + "\\Quorvanta-02-B\\"};
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(outcome.skipped, 1);
+    Lines copies;
+    for (const auto& call : phases.calls) {
+        if (call.rfind("CopyQuorvantaToFolder", 0) == 0) copies.push_back(call);
+    }
+    EXPECT_EQ(copies, (Lines{"CopyQuorvantaToFolder(" + programFiles() + "\\Quorvanta-01-A)",
+                             "CopyQuorvantaToFolder(" + programFiles() + "\\Quorvanta-03-C)"}));
+    EXPECT_TRUE(view.closed);
+}
+
+TEST_F(RunDriver, ReNameFailureEndsTheInstallationsButTheListIsClearedAndTheWindowCloses) {
+    auto& m = startWithPhases();
+    listAuto({"D:\\One\\A", "D:\\Keep", "D:\\Two\\B", "D:\\Three\\C"}, {0, 2, 3});
+    m.lstAutoPaths.setCurrentIndex(0);
+    phases.reNameFailsIn = documents() + "\\Quorvanta-02-B\\";
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_TRUE(outcome.leftEarly);
+    EXPECT_EQ(phases.calls.back(), "frmInfo");
+    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "ReNameMDB"), 2);
+    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "DeleteAtbLayout"), 1);
+    ASSERT_EQ(m.lstAutoPaths.count(), 1u);
+    EXPECT_EQ(m.lstAutoPaths.text(0), "D:\\Keep");
+    EXPECT_TRUE(view.closed);
+}
+
+TEST_F(RunDriver, AnEmptyChangeReportClosesWithoutShowingIt) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases.addChangeEntries = false;
+    EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
+    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "frmInfo"), 0);
+    EXPECT_TRUE(view.closed);
+}
+
+// The early ends: nothing on disk changes and, but for the declined warning,
+// the window stays open.
+TEST_F(RunDriver, EarlyEndsChangeNothingOnDisk) {
+    box.writeFile("D:\\Trading\\Stocks\\Quorvanta.Exe", "MZ");
+    box.writeFile("D:\\Trading\\Stocks\\Rules.GBL", "old");
+    const auto before = box.listing();
+    const std::string noSelection =
+        "QuorvantaUpgrade: You must designate a destination path for installation.";
+    struct Case {
+        const char* name;
+        std::function<void(shiftwell::FrmMain&)> arrange;
+        RunEnd end;
+        Lines boxes;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"no mode", [](shiftwell::FrmMain& m) { m.m_AutoModeFl = false; }, RunEnd::NoMode, {}, false},
+        {"no current entry", [](shiftwell::FrmMain& m) { m.lstAutoPaths.setCurrentIndex(-1); },
+         RunEnd::NoSelection, {noSelection}, false},
+        {"nothing ticked", [](shiftwell::FrmMain& m) { m.lstAutoPaths.setTicked(0, false); },
+         RunEnd::NoSelection, {noSelection}, false},
+        {"warning declined", [this](shiftwell::FrmMain&) { phases.warningExit = true; },
+         RunEnd::OperatorExit, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView();
+        phases = RecordingPhases();
+        auto& m = startWithPhases();
+        listAuto({"D:\\Trading\\Stocks"}, {0});
+        m.lstAutoPaths.setCurrentIndex(0);
+        c.arrange(m);
+        const auto outcome = m.cmdContinueInstall_Click();
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(view.boxes, c.boxes);
+        EXPECT_EQ(view.closed, c.closed);
+        EXPECT_EQ(phases.calls, c.end == RunEnd::OperatorExit ? Lines{"frmWarning"} : Lines{});
+        EXPECT_EQ(box.listing(), before);
+    }
+}
+
+TEST_F(RunDriver, AcceptedWarningKeepsTheFlagForTheWholeRun) {
+    box.writeFile("D:\\Trading\\Stocks\\Rules.GBL", "old");
+    auto& m = startWithPhases();
+    listAuto({"D:\\Clean", "D:\\Trading\\Stocks"}, {0, 1});
+    m.lstAutoPaths.setCurrentIndex(0);
+    EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
+    EXPECT_EQ(phases.calls.front(), "frmWarning");
+    EXPECT_TRUE(m.m_GblFoundFl);
+}
+
+TEST_F(RunDriver, PathFailuresEndTheRunBeforeAnythingIsCopied) {
+    for (int n = 1; n <= 100; ++n) {
+        box.makeFolder(shiftwell::DestinationFolder(programFiles(), n, "Stocks"));
+    }
+    const auto before = listingWithoutLogs();
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {{"D:\\", "Error in function GetDestinationPath..."},
+                          {"D:\\Trading\\Stocks", "Error in function GetNextDestNumber..."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        view = RecordingView();
+        auto& m = startWithPhases();
+        listAuto({c.entry}, {0});
+        m.lstAutoPaths.setCurrentIndex(0);
+        EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::PathFailed);
+        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + c.message});
+        EXPECT_EQ(view.processing.back(), c.message);
+        EXPECT_EQ(lines("C:\\Upgrade\\QuorvantaUpgrade.Log").back(), c.message);
+        EXPECT_FALSE(view.pointerBusy);
+        EXPECT_FALSE(view.closed);
+    }
+    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_EQ(listingWithoutLogs(), before);
+}
+
+TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases.relocationFails = true;
+    EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::RelocationFailed);
+    EXPECT_EQ(phases.calls, Lines{"CreateNewAndMove(D:\\Trading\\Stocks\\)"});
+    EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function CreateNewAndMove..."});
+    EXPECT_FALSE(view.closed);
+}
+
+// Until a phase is built the run stops at it, saying so, whether or not the
+// operation has a failure flag of its own.
+TEST_F(RunDriver, PhasesNotBuiltFailLoudly) {
+    struct Case {
+        bool relocationBuilt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "CreateNewAndMove is not built into this Shiftwell yet; the run stops here."},
+        {true, "RemoveFolderTree is not built into this Shiftwell yet; the run stops here."},
+    };
+    for (const Case& c : cases) {
+        view = RecordingView();
+        auto& m = start();
+        phases.attach(m);
+        if (c.relocationBuilt) m.setPhases({&phases, nullptr, nullptr, nullptr});
+        twoInstallations();
+        const auto outcome = m.cmdContinueInstall_Click();
+        EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
+        EXPECT_EQ(outcome.failure, c.message);
+        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + c.message});
+        EXPECT_EQ(view.processing.back(), c.message);
+        EXPECT_FALSE(view.closed);
+    }
+}
+
+TEST_F(RunDriver, ASecondClickDuringTheRunStartsNothing) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    std::vector<RunEnd> nested;
+    phases.duringRelocation = [&] { nested.push_back(m.cmdContinueInstall_Click().end); };
+    EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
+    EXPECT_EQ(nested, (std::vector<RunEnd>{RunEnd::AlreadyRunning, RunEnd::AlreadyRunning}));
+    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "SharedDataFolders"), 1);
+}
+
+TEST_F(RunDriver, ALogFolderThatCannotBeWrittenDoesNotStopTheRun) {
+    box.makeFolder("C:\\Upgrade\\QuorvantaUpgrade.Log");
+    auto& m = startWithPhases();
+    twoInstallations();
+    EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
+    const auto problems = std::count_if(view.processing.begin(), view.processing.end(),
+                                        [](const std::string& line) {
+                                            return line.rfind("WriteLog error: ", 0) == 0;
+                                        });
+    EXPECT_EQ(problems, 1);
+    EXPECT_TRUE(view.closed);
+}
+
+}  // namespace
+}  // namespace runtest

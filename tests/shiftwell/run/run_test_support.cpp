@@ -1,0 +1,92 @@
+#include "run_test_support.h"
+
+#include "common/folders.h"
+
+namespace runtest {
+
+std::tm fixedTime() {
+    std::tm t{};
+    t.tm_year = 2008 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 14;
+    t.tm_hour = 17;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    return t;
+}
+
+bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
+                                       std::string& dataPath, const std::string& newPath) {
+    calls.push_back("CreateNewAndMove(" + oldPath + ")");
+    if (duringRelocation) duringRelocation();
+    if (relocationFails) return true;
+    if (needsMove) {
+        oldPath = newPath;
+        dataPath = main_->GetSpecialFolder(platform::csidl::kPersonal) + "\\" +
+                   main_->GetExeName(newPath) + "\\";
+        if (addChangeEntries) main_->AddChangeItem("Moving " + newPath);
+    }
+    // The data folder with a log of its own, as the relocation leaves it.
+    const std::string dataFolder = dataPath.substr(0, dataPath.size() - 1);
+    if (!main_->fs().exists(dataFolder)) main_->fs().mkDir(dataFolder);
+    main_->m_InstPath = dataPath;
+    main_->CloseInstLog();
+    main_->Report("Copied into " + dataFolder);
+    if (addChangeEntries) main_->AddChangeItem("Relocating to " + dataPath);
+    return false;
+}
+
+bool RecordingPhases::validateMDB() {
+    calls.push_back("validateMDB[" + main_->m_InstPath + "]");
+    return invalidData.count(main_->m_InstPath) != 0;
+}
+
+bool RecordingPhases::ReNameMDB() {
+    calls.push_back("ReNameMDB");
+    return main_->m_InstPath == reNameFailsIn;
+}
+
+RunSandbox::RunSandbox() : box(world::Sandbox::create("shiftwell-run")), fs(box.fileSystem()) {
+    box.makeFolder("C:\\Upgrade");
+    box.makeFolder(special_.programFiles());
+    box.makeFolder(special_.documents());
+}
+
+shiftwell::FrmMain& RunSandbox::start(const platform::Settings& settings) {
+    main.reset();
+    special = std::make_unique<platform::SpecialFolders>(settings);
+    main = std::make_unique<shiftwell::FrmMain>(*fs, *special, "C:\\Upgrade", view, fixedTime);
+    EXPECT_TRUE(main->StartUp());
+    return *main;
+}
+
+std::vector<std::string> RunSandbox::lines(const std::string& winPath) const {
+    const std::string text = box.readFile(winPath);
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) {
+        out.push_back(text.substr(from, at - from));
+    }
+    EXPECT_EQ(from, text.size()) << winPath << " does not end with CR LF";
+    return out;
+}
+
+std::vector<std::string> RunSandbox::listingWithoutLogs() const {
+    std::vector<std::string> out;
+    for (const std::string& entry : box.listing()) {
+        if (entry.find("QuorvantaUpgrade.Log") == std::string::npos) out.push_back(entry);
+    }
+    return out;
+}
+
+void RunSandbox::listAuto(const std::vector<std::string>& entries,
+                          const std::set<std::size_t>& ticked) {
+    main->m_AutoModeFl = true;
+    main->m_ManualModeFl = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        main->AddAutoPathItem(entries[i]);
+        if (ticked.count(i) != 0) main->lstAutoPaths.setTicked(i, true);
+    }
+}
+
+}  // namespace runtest

@@ -1,0 +1,132 @@
+// A sandbox machine, a window that records what it is shown, and phases that
+// record the calls the run makes, for the tests of the run core.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/special_folders.h"
+#include "shiftwell/run/frm_main.h"
+#include "world/sandbox.h"
+
+namespace runtest {
+
+// Records every outlet; doEvents runs an optional hook.
+class RecordingView : public shiftwell::RunView, private common::ListBoxObserver {
+public:
+    common::ListBoxObserver* listObserver(shiftwell::ListId list) override {
+        return list == shiftwell::ListId::Processing ? this : nullptr;
+    }
+    void statusChanged(const std::string& text) override { statuses.push_back(text); }
+    void messageBox(const std::string& text, const std::string& title) override {
+        boxes.push_back(title + ": " + text);
+    }
+    void busyPointer(bool busy) override { pointerBusy = busy; }
+    void doEvents() override {
+        if (onDoEvents) onDoEvents();
+    }
+    void mainWindowClosed() override { closed = true; }
+
+    std::vector<std::string> processing;  // every line added, clearing or not
+    std::vector<std::string> statuses;
+    std::vector<std::string> boxes;
+    bool pointerBusy = false;
+    bool closed = false;
+    std::function<void()> onDoEvents;
+
+private:
+    void lineAdded(std::size_t, const std::string& text) override { processing.push_back(text); }
+};
+
+// Every phase, recording its calls in order. CreateNewAndMove rewrites the
+// row as the relocation does and adds a change entry.
+class RecordingPhases : public shiftwell::RelocationPhases,
+                        public shiftwell::MigrationPhases,
+                        public shiftwell::DeploymentPhases,
+                        public shiftwell::RunDialogs {
+public:
+    void attach(shiftwell::FrmMain& main) { main_ = &main; }
+    shiftwell::RunPhases phases() { return {this, this, this, this}; }
+
+    bool CreateNewAndMove(bool needsMove, std::string& oldPath, std::string& dataPath,
+                          const std::string& newPath) override;
+    void SharedDataFolders() override { calls.push_back("SharedDataFolders"); }
+    bool validateMDB() override;
+    void TransferRecords() override { calls.push_back("TransferRecords"); }
+    bool ReNameMDB() override;
+    bool DeleteAtbLayout() override { calls.push_back("DeleteAtbLayout"); return false; }
+    bool DeleteEODFiles() override { calls.push_back("DeleteEODFiles"); return false; }
+    void CloseConnections() override { calls.push_back("CloseConnections"); }
+    void RemoveFolderTree(const std::string& folder, bool removeAll) override {
+        calls.push_back("RemoveFolderTree(" + folder + (removeAll ? ", all)" : ", data)"));
+    }
+    void CopyQuorvantaToFolder(const std::string& folder) override {
+        calls.push_back("CopyQuorvantaToFolder(" + folder + ")");
+    }
+    void AddNewSigSizFiles() override { calls.push_back("AddNewSigSizFiles"); }
+    void CopyDirscoutToFolder(const std::string& folder) override {
+        calls.push_back("CopyDirscoutToFolder(" + folder + ")");
+    }
+    bool UnZipCHM_Help() override { calls.push_back("UnZipCHM_Help"); return false; }
+    void frmWarning(shiftwell::FrmMain& main) override {
+        calls.push_back("frmWarning");
+        main.m_ForceExitFl = warningExit;
+    }
+    void frmInfo(const std::vector<std::string>& changeList) override {
+        calls.push_back("frmInfo");
+        shownReport = changeList;
+    }
+
+    std::vector<std::string> calls;
+    std::set<std::string> invalidData;  // m_InstPath values whose validation fails
+    std::string reNameFailsIn;          // m_InstPath where ReNameMDB fails
+    bool relocationFails = false;
+    bool addChangeEntries = true;
+    bool warningExit = false;
+    std::function<void()> duringRelocation;
+    std::vector<std::string> shownReport;
+
+private:
+    shiftwell::FrmMain* main_ = nullptr;
+};
+
+// A machine with C: and D:, Shiftwell in C:\Upgrade, Program Files and the
+// documents folder as a Wine prefix has them.
+class RunSandbox : public ::testing::Test {
+protected:
+    RunSandbox();
+
+    // Builds the main window over the sandbox and runs start-up.
+    shiftwell::FrmMain& start(const platform::Settings& settings = {});
+    // The lines of a file in the sandbox, split at CR LF.
+    std::vector<std::string> lines(const std::string& winPath) const;
+    // Adds entries to lstAutoPaths in auto mode; ticked ones are listed in `ticked`.
+    void listAuto(const std::vector<std::string>& entries, const std::set<std::size_t>& ticked);
+
+    // The sandbox's listing without the upgrade logs.
+    std::vector<std::string> listingWithoutLogs() const;
+
+    std::string programFiles() const { return special_.programFiles(); }
+    std::string documents() const { return special_.documents(); }
+
+    world::Sandbox box;
+    std::unique_ptr<platform::FileSystem> fs;
+    RecordingView view;
+    std::unique_ptr<platform::SpecialFolders> special;
+    std::unique_ptr<shiftwell::FrmMain> main;
+
+private:
+    platform::SpecialFolders special_{platform::Settings{}};
+};
+
+// 14 March 2008, 17:05:09.
+std::tm fixedTime();
+
+}  // namespace runtest
