@@ -176,6 +176,25 @@ Guid guidOf(const ByteView& data) {
     return guid;
 }
 
+Bytes longValueOf(PageFile& file, const FormatLayout& layout, const ByteView& data) {
+    if (data.size() == 0) {
+        return {};
+    }
+    // The reference itself is checked here, under the field's label; the
+    // pages it leads to inside readLongValue.
+    uint32_t head = data.u32(0);
+    if ((head & long_value::kInlineFlag) != 0) {
+        data.require(long_value::kReferenceSize, head & long_value::kLengthMask);
+    } else {
+        data.require(0, long_value::kReferenceSize);
+    }
+    try {
+        return readLongValue(file, layout, data);
+    } catch (const FormatError& e) {
+        throw FormatError(data.label() + ": " + e.what());
+    }
+}
+
 Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
               const ByteView& data) {
     size_t needed = fixedTypeSize(column.type);
@@ -198,15 +217,8 @@ Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
         case ColumnType::Text: return Value::text(textOf(layout, data.all()));
         case ColumnType::Binary: return Value::binary(Bytes(data.all().begin(), data.all().end()));
         case ColumnType::Memo:
-            if (data.size() == 0) {
-                return Value::text("");
-            }
-            return Value::text(textOf(layout, readLongValue(file, layout, data)));
-        case ColumnType::Ole:
-            if (data.size() == 0) {
-                return Value::binary({});
-            }
-            return Value::binary(readLongValue(file, layout, data));
+            return Value::text(textOf(layout, longValueOf(file, layout, data)));
+        case ColumnType::Ole: return Value::binary(longValueOf(file, layout, data));
     }
     // Type codes the engine does not know (0x0D, 0x0E, 0x11 of some system
     // tables): their stored bytes.
