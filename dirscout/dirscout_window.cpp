@@ -31,6 +31,7 @@ frmMain::frmMain(platform::Environment& env, QWidget* parent)
       cmdExit(makeButton(this, "cmdExit", "Exit")) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(kCaption));
+    common::qt::useDesignFont(*this);
     lstBox->setObjectName(QStringLiteral("lstBox"));
     common::qt::placeTwips(*lstBox, 0, 0, 6135, 2400);
     common::qt::placeTwips(*cmdGetDirscout, 1080, 2640, 1815, 495);

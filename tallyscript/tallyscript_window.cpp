@@ -50,6 +50,7 @@ frmMain::frmMain(platform::Environment& env, common::qt::MessageBox& messages, Q
       cmdExit(makeButton(this, "cmdExit", "Exit")) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(kCaption));
+    common::qt::useDesignFont(*this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

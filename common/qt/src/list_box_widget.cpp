@@ -3,13 +3,14 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace common::qt {
 
 namespace {
 
-// Runs a change of the widget that follows the list without feeding it back.
+// Sets a flag for the length of a scope (and puts back what it was).
 class Following {
 public:
     explicit Following(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
@@ -20,6 +21,24 @@ public:
 private:
     bool& flag_;
     bool previous_;
+};
+
+// Every line is one text line high and as wide as the list's scroll range:
+// the view then lays out a line in constant time (uniform item sizes), and a
+// long line is drawn in full wherever the range lets it be scrolled to.
+class LineDelegate final : public QStyledItemDelegate {
+public:
+    LineDelegate(const common::ListBox& list, QObject* parent)
+        : QStyledItemDelegate(parent), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(1, list_.horizontalExtent()));
+        return size;
+    }
+
+private:
+    const common::ListBox& list_;
 };
 
 }  // namespace
@@ -36,6 +55,9 @@ ListBoxWidget::ListBoxWidget(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // A Windows list box clips a long line; it never shortens it with "...".
     setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    setItemDelegate(new LineDelegate(list_, this));
     list_.setObserver(this);
     connect(this, &QListWidget::currentRowChanged, this,
             [this](int row) { operatorChoseRow(row); });
@@ -62,13 +84,26 @@ void ListBoxWidget::changeEvent(QEvent* event) {
     }
 }
 
-// The base class sizes the range from the items; the list's range replaces it.
+// The base class sizes the range from the items; the list's range replaces
+// it. The bar is shown exactly when the range reaches past the visible width,
+// as a Windows list box does; a fixed policy keeps the base class from
+// showing and hiding it by the items' widths, which would fight the range.
 void ListBoxWidget::applyExtent() {
+    if (applyingExtent_) {
+        return;
+    }
+    const Following guard(applyingExtent_);
+    const int extent = list_.horizontalExtent();
+    const Qt::ScrollBarPolicy policy =
+        extent > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != policy) {
+        setHorizontalScrollBarPolicy(policy);
+    }
     QScrollBar* bar = horizontalScrollBar();
     const int visible = viewport()->width();
     bar->setPageStep(visible);
     bar->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
-    bar->setRange(0, std::max(0, list_.horizontalExtent() - visible));
+    bar->setRange(0, std::max(0, extent - visible));
 }
 
 void ListBoxWidget::listCleared() {
@@ -104,7 +139,10 @@ void ListBoxWidget::tickChanged(std::size_t index, bool ticked) {
     item(static_cast<int>(index))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-void ListBoxWidget::horizontalExtentChanged(int /*pixels*/) { applyExtent(); }
+void ListBoxWidget::horizontalExtentChanged(int /*pixels*/) {
+    scheduleDelayedItemsLayout();  // the lines take the new width
+    applyExtent();
+}
 
 void ListBoxWidget::operatorChoseRow(int row) {
     if (!following_ && row != list_.currentIndex()) {

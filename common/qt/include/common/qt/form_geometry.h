@@ -18,6 +18,9 @@ constexpr int twipsToPixels(int twips) {
 void placeTwips(QWidget& control, int left, int top, int width, int height);
 // Gives a window an inner (client) area of the size in twips.
 void resizeTwips(QWidget& window, int width, int height);
+// Gives a window the font size its places were designed for (8 points, the
+// size of the Windows dialog font), so that captions fit their controls.
+void useDesignFont(QWidget& window);
 // Moves a window so that it stands in the middle of its screen's work area.
 void centerOnScreen(QWidget& window);
 

@@ -59,6 +59,7 @@ private:
     common::ListBox list_;
     bool checkBoxes_ = false;
     bool following_ = false;  // true while the widget follows a change of the list
+    bool applyingExtent_ = false;
 };
 
 }  // namespace common::qt

@@ -1,0 +1,67 @@
+#include "common/qt/program_start.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "world/sandbox.h"
+
+namespace common::qt {
+namespace {
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    world::Sandbox sandbox = world::Sandbox::create("program-start", {'C'});
+    std::ostringstream out;
+    std::ostringstream err;
+
+    ProgramStart start(const std::vector<std::string>& args) {
+        return startFromCommandLine(args, "Dirscout", sandbox.host("C:\\Tools"), out, err);
+    }
+};
+
+TEST_F(ProgramStartTest, DriveOptionGivesTheProgramFolderAsAWindowsPath) {
+    sandbox.makeFolder("C:\\Tools");
+    const ProgramStart started =
+        start({"--drive", "C=" + sandbox.driveFolder('C').string(), "--prefix",
+               sandbox.prefix().string()});
+    ASSERT_TRUE(started.environment) << err.str();
+    EXPECT_EQ(started.environment->programFolder, "C:\\Tools");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ProgramStartTest, SettingsBesideTheProgramNameTheDocumentsFolder) {
+    sandbox.writeFile("C:\\Tools\\shiftwell.ini", "[paths]\ndocuments=C:\\Users\\Jo\\Documents\n");
+    const ProgramStart started = start(sandbox.optionArgs());
+    ASSERT_TRUE(started.environment) << err.str();
+    EXPECT_EQ(started.environment->special.lookup(5), "C:\\Users\\Jo\\Documents");
+}
+
+TEST_F(ProgramStartTest, EndsAtOnceOnHelpOrABadCommandLine) {
+    sandbox.makeFolder("C:\\Tools");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: Dirscout [options]\n", ""},
+        {{"--verbose"}, 2, "", "Dirscout: unknown argument: --verbose\n"},
+        {{"--drive", "CC"}, 2, "", "Dirscout: --drive wants L=DIR"},
+        {{"--config", "/nonexistent/shiftwell.ini"}, 2, "",
+         "Dirscout: settings file /nonexistent/shiftwell.ini: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        out.str("");
+        err.str("");
+        const ProgramStart started = start(c.args);
+        EXPECT_FALSE(started.environment) << c.args.front();
+        EXPECT_EQ(started.exitCode, c.exitCode) << c.args.front();
+        EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out) << c.args.front();
+        EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << c.args.front();
+        EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << c.args.front();
+    }
+}
+
+}  // namespace
+}  // namespace common::qt
