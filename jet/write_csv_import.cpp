@@ -81,10 +81,10 @@ Value cellValue(const Column& column, const CsvCell& cell) {
 
 bool CsvRecordReader::next(std::vector<CsvCell>& cells) {
     std::string line;
-    if (!std::getline(in_, buffer_)) return false;
+    std::string record;
+    if (!std::getline(in_, record)) return false;
     ++lineNumber_;
     recordLine_ = lineNumber_;
-    std::string record = std::move(buffer_);
     if (!record.empty() && record.back() == '\r') record.pop_back();
     while (!splitRecord(record, cells)) {
         if (!std::getline(in_, line)) throw std::runtime_error("a quoted cell is not closed");
@@ -159,7 +159,9 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                     values[columnOf[i]] = cellValue(def->columns[columnOf[i]], cells[i]);
                 }
                 appender.append(std::move(values));
-            } catch (const FormatError& e) {
+            } catch (const IoError&) {
+                throw;
+            } catch (const std::exception& e) {
                 throw std::runtime_error(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
             }
             ++rows;

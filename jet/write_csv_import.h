@@ -36,7 +36,6 @@ public:
 
 private:
     std::istream& in_;
-    std::string buffer_;
     uint64_t lineNumber_ = 0;
     uint64_t recordLine_ = 0;
 };

@@ -13,18 +13,58 @@ const modules = process.env.MDB_READER_MODULES || join(here, "..", "..", "build-
 const { default: MDBReader } = await import(
     pathToFileURL(join(modules, "mdb-reader", "lib", "node", "index.js")).href);
 
-// C's printf("%.<precision>g").
+// The exact decimal digits of a finite double and the power of ten of the
+// first one: value = 0.d1d2d3... × 10^(exponent + 1).
+function exactDigits(value) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, Math.abs(value));
+    const bits = view.getBigUint64(0);
+    const biased = Number((bits >> 52n) & 0x7ffn);
+    let mantissa = bits & ((1n << 52n) - 1n);
+    let twos = biased - 1075;
+    if (biased === 0) twos = -1074;
+    else mantissa |= 1n << 52n;
+    let digits;
+    let pointShift;  // value = digits × 10^-pointShift
+    if (twos >= 0) {
+        digits = (mantissa << BigInt(twos)).toString();
+        pointShift = 0;
+    } else {
+        digits = (mantissa * 5n ** BigInt(-twos)).toString();
+        pointShift = -twos;
+    }
+    const stripped = digits.replace(/^0+/, "");
+    return { digits: stripped, exponent: stripped.length - 1 - pointShift };
+}
+
+// C's printf("%.<precision>g"): rounds the exact binary value, ties to even.
 function formatG(value, precision) {
     if (value === 0) return Object.is(value, -0) ? "-0" : "0";
     if (!Number.isFinite(value)) return Number.isNaN(value) ? "nan" : value > 0 ? "inf" : "-inf";
-    const [mantissa, exponentText] = value.toExponential(precision - 1).split("e");
-    const exponent = Number(exponentText);
-    const strip = (s) => (s.includes(".") ? s.replace(/0+$/, "").replace(/\.$/, "") : s);
-    if (exponent < -4 || exponent >= precision) {
-        const digits = String(Math.abs(exponent)).padStart(2, "0");
-        return `${strip(mantissa)}e${exponent < 0 ? "-" : "+"}${digits}`;
+    let { digits, exponent } = exactDigits(value);
+    if (digits.length > precision) {
+        const kept = digits.slice(0, precision);
+        const rest = digits.slice(precision);
+        const half = rest[0] > "5" || (rest[0] === "5" && (/[1-9]/.test(rest.slice(1)) ||
+            Number(kept[kept.length - 1]) % 2 === 1));
+        let rounded = BigInt(kept) + (half ? 1n : 0n);
+        digits = rounded.toString();
+        if (digits.length > precision) {
+            exponent += 1;
+            digits = digits.slice(0, precision);
+        }
     }
-    return strip(value.toFixed(Math.max(0, precision - 1 - exponent)));
+    digits = digits.replace(/0+$/, "") || "0";
+    const sign = value < 0 ? "-" : "";
+    if (exponent < -4 || exponent >= precision) {
+        const mantissa = digits.length > 1 ? `${digits[0]}.${digits.slice(1)}` : digits;
+        const e = String(Math.abs(exponent)).padStart(2, "0");
+        return `${sign}${mantissa}e${exponent < 0 ? "-" : "+"}${e}`;
+    }
+    if (exponent < 0) return `${sign}0.${"0".repeat(-exponent - 1)}${digits}`;
+    const whole = digits.slice(0, exponent + 1).padEnd(exponent + 1, "0");
+    const fraction = digits.slice(exponent + 1);
+    return `${sign}${whole}${fraction ? "." + fraction : ""}`;
 }
 
 function quoteText(text) {

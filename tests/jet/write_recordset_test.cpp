@@ -1,0 +1,211 @@
+// The recordset's write operations as the record transfer uses them:
+// deleting every record of a table one by one, then AddNew / set fields by
+// name (without regard to case) / Update. Results are checked in both
+// independent readers and in the pages themselves (slot flags, free space,
+// row count).
+#include <gtest/gtest.h>
+
+#include "jet/database.h"
+#include "jet/recordset.h"
+#include "write_orders_data.h"
+#include "write_test_support.h"
+
+namespace {
+
+using namespace jet_write_test;
+
+std::unique_ptr<jet::Database> openWritable(const std::string& path) {
+    auto db = jet::Database::open(path, jet::OpenMode::ReadWrite);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message());
+    return db.ok() ? std::move(*db) : nullptr;
+}
+
+std::string createOrders(const ScratchDir& dir, int rows) {
+    writeText(dir.file("schema.json"), kOrdersSchema);
+    const std::string db = dir.file("orders.mdb");
+    EXPECT_EQ(jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
+    if (rows > 0) {
+        writeText(dir.file("rows.csv"), ordersCsv(0, rows));
+        EXPECT_EQ(jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("rows.csv"))).status, 0);
+    }
+    return db;
+}
+
+// Deletes every record the way the transfer's first phase does.
+void deleteAll(jet::Database& db, const std::string& table) {
+    auto rs = db.openRecordset(table, jet::LockType::Pessimistic);
+    ASSERT_TRUE(rs.ok()) << rs.error().message();
+    if (!rs->eof()) {
+        ASSERT_TRUE(rs->moveFirst().ok());
+    }
+    while (!rs->eof()) {
+        jet::Status deleted = rs->deleteCurrent();
+        ASSERT_TRUE(deleted.ok()) << deleted.error().message();
+        ASSERT_TRUE(rs->moveNext().ok());
+    }
+    rs->close();
+}
+
+uint16_t u16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+TEST(JetRecordsetWrite, DeletingEveryRecordEmptiesTheTable) {
+    ScratchDir dir("rs-delete-all");
+    const std::string path = createOrders(dir, 400);
+    auto db = openWritable(path);
+    ASSERT_TRUE(db);
+    deleteAll(*db, "ORDERS");
+    auto def = db->tableDefinition("Orders");
+    ASSERT_TRUE(def.ok());
+    EXPECT_EQ(def->rowCount, 0u);
+    // Every slot of the table's data pages is marked 0xC000 and its bytes are gone.
+    int dataPages = 0;
+    for (uint32_t n = 0; n < db->pages().pageCount(); ++n) {
+        jet::Page page = db->pages().page(n);
+        auto b = page.bytes();
+        if (b[0] != 0x01 || (b[4] | (b[5] << 8) | (b[6] << 16) | (uint32_t{b[7]} << 24)) != def->firstPage) continue;
+        ++dataPages;
+        uint16_t rows = u16(b, 12);
+        for (uint16_t s = 0; s < rows; ++s) EXPECT_EQ(u16(b, 14 + 2 * s) & 0xC000, 0xC000);
+        EXPECT_EQ(u16(b, 2), 4096 - 14 - 2 * rows);
+    }
+    EXPECT_GT(dataPages, 5);
+    ASSERT_TRUE(db->close().ok());
+    db.reset();
+    const std::string empty = kOrdersHeader;
+    EXPECT_EQ(jetExport(path, "Orders").out, empty);
+    EXPECT_EQ(mdbExport(path, "Orders").out, empty);
+    EXPECT_EQ(mdbReader(path, "Orders").out, empty);
+}
+
+TEST(JetRecordsetWrite, AddNewSetsFieldsByNameWithoutRegardToCase) {
+    ScratchDir dir("rs-add");
+    const std::string path = createOrders(dir, 30);
+    auto db = openWritable(path);
+    ASSERT_TRUE(db);
+    deleteAll(*db, "Orders");
+    auto rs = db->openRecordset("Orders", jet::LockType::Optimistic);
+    ASSERT_TRUE(rs.ok());
+    const std::string memo(6000, 'm');
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rs->addNew().ok());
+        EXPECT_TRUE(rs->setField("creationdate", jet::Value::dateTime({36526.5 + i})).ok());
+        EXPECT_TRUE(rs->setField("SYMBOL", jet::Value::text("ES" + std::to_string(i))).ok());
+        EXPECT_TRUE(rs->setField("qty", jet::Value::text("42")).ok());           // text to long
+        EXPECT_TRUE(rs->setField("Price", jet::Value::longInteger(7)).ok());     // long to double
+        EXPECT_TRUE(rs->setField("isactiveposition", jet::Value::longInteger(-1)).ok());
+        EXPECT_TRUE(rs->setField("Amount", jet::Value::real(2.5)).ok());
+        EXPECT_TRUE(rs->setField("Note", i == 1 ? jet::Value::text(memo) : jet::Value::null()).ok());
+        jet::Status stored = rs->update();
+        ASSERT_TRUE(stored.ok()) << stored.error().message();
+    }
+    rs->close();
+    ASSERT_TRUE(db->close().ok());
+    db.reset();
+    std::string expected = kOrdersHeader;
+    for (int i = 0; i < 3; ++i) {
+        expected += "\"2000-01-0" + std::to_string(1 + i) + " 12:00:00\",\"ES" + std::to_string(i) + "\"," +
+                    (i == 1 ? "\"" + memo + "\"" : "") + ",42,7,1,,,2.5000,,,,\n";
+    }
+    EXPECT_EQ(jetExport(path, "Orders").out, expected);
+    EXPECT_EQ(mdbExport(path, "Orders").out, expected);
+    EXPECT_EQ(mdbReader(path, "Orders").out, expected);
+}
+
+TEST(JetRecordsetWrite, DeleteInTablesMadeByAccess) {
+    ScratchDir dir("rs-delete-access");
+    const std::string del = copySample(dir, "delTestV2000.mdb");
+    {
+        auto db = openWritable(del);
+        ASSERT_TRUE(db);
+        auto rs = db->openRecordset("Table", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        ASSERT_TRUE(rs->moveFirst().ok());
+        ASSERT_TRUE(rs->deleteCurrent().ok());
+        ASSERT_TRUE(db->close().ok());
+    }
+    for (const Output& r : {jetExport(del, "Table"), mdbExport(del, "Table"), mdbReader(del, "Table")}) {
+        EXPECT_EQ(r.out, "a,b\n\"v\",\"u\"\n");
+    }
+
+    // A row that Access moved to another page: its pointer slot goes too.
+    const std::string moved = copySample(dir, "overflowTestV2000.mdb");
+    {
+        auto db = openWritable(moved);
+        ASSERT_TRUE(db);
+        auto rs = db->openRecordset("Table1", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        ASSERT_TRUE(rs->moveFirst().ok());
+        auto isRow3 = [&rs] {
+            jet::Value v = *rs->field("data3");
+            return !v.isNull() && v.asText() == "row3col3";
+        };
+        while (!rs->eof() && !isRow3()) {
+            ASSERT_TRUE(rs->moveNext().ok());
+        }
+        ASSERT_FALSE(rs->eof());
+        ASSERT_TRUE(rs->deleteCurrent().ok());
+        ASSERT_TRUE(db->close().ok());
+    }
+    const std::string rest =
+        "data1,data3,data4,data5,data6,data7,data8,data9,data10\n"
+        "\"row1col1\",,,,,,,,\n\"row2col1\",\"row2col3\",,,,,,,\n\"row4col1\",\"row4col2\",,,,,,,\n"
+        ",\"row6col2\",\"row6col3\",,,,,,\n\"row7col1\",,,,,\"row7col7\",,,\n,\"row5col2\",,,,,,,\n";
+    for (const Output& r : {jetExport(moved, "Table1"), mdbExport(moved, "Table1"), mdbReader(moved, "Table1")}) {
+        EXPECT_EQ(r.out, rest);
+    }
+    auto db = jet::Database::open(moved);
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ((*db)->tableDefinition("Table1")->rowCount, 6u);
+}
+
+TEST(JetRecordsetWrite, Errors) {
+    ScratchDir dir("rs-errors");
+    const std::string path = createOrders(dir, 2);
+    auto db = openWritable(path);
+    ASSERT_TRUE(db);
+    const std::string prefix = path + ": table 'Orders': ";
+
+    auto readOnly = db->openRecordset("Orders", jet::LockType::ReadOnly);
+    ASSERT_TRUE(readOnly.ok());
+    EXPECT_EQ(readOnly->deleteCurrent().error().message(), prefix + "Delete: the recordset is read-only");
+    EXPECT_EQ(readOnly->addNew().error().message(), prefix + "AddNew: the recordset is read-only");
+
+    auto rs = db->openRecordset("Orders", jet::LockType::Optimistic);
+    ASSERT_TRUE(rs.ok());
+    EXPECT_EQ(rs->setField("Qty", jet::Value::longInteger(1)).error().message(),
+              prefix + "setting field 'Qty': no record being added (AddNew first)");
+    EXPECT_EQ(rs->update().error().message(), prefix + "Update: no record being added (AddNew first)");
+    ASSERT_TRUE(rs->addNew().ok());
+    EXPECT_EQ(rs->setField("Nope", jet::Value::longInteger(1)).error().message(),
+              prefix + "setting field 'Nope': no such column");
+    EXPECT_EQ(rs->setField("Tiny", jet::Value::longInteger(300)).error().message(),
+              prefix + "setting field 'Tiny': column Tiny: cannot store a Long value in a Byte column: out of range");
+    EXPECT_EQ(rs->setField("Symbol", jet::Value::text(std::string(21, 'x'))).ok(), true);
+    EXPECT_EQ(rs->update().error().message(),
+              prefix + "Update: column Symbol: a text of 21 characters is longer than the column's 20");
+
+    ASSERT_TRUE(rs->moveFirst().ok());
+    ASSERT_TRUE(rs->deleteCurrent().ok());
+    EXPECT_EQ(rs->deleteCurrent().error().message(), prefix + "Delete: the current record is already deleted");
+    ASSERT_TRUE(db->close().ok());
+
+    // A table with an index: refused before anything changes.
+    const std::string indexed = copySample(dir, "compIndexTestV2000.mdb");
+    const std::string before = readText(indexed);
+    auto idb = openWritable(indexed);
+    ASSERT_TRUE(idb);
+    auto irs = idb->openRecordset("Table1", jet::LockType::Pessimistic);
+    ASSERT_TRUE(irs.ok());
+    ASSERT_TRUE(irs->moveFirst().ok());
+    EXPECT_EQ(irs->deleteCurrent().error().message(),
+              indexed + ": table 'Table1': Delete: table Table1 has 1 index(es), which this engine does "
+                        "not keep up to date; it is not changed");
+    ASSERT_TRUE(irs->addNew().ok());
+    EXPECT_EQ(irs->update().error().message(),
+              indexed + ": table 'Table1': Update: table Table1 has 1 index(es), which this engine does "
+                        "not keep up to date; it is not changed");
+    ASSERT_TRUE(idb->close().ok());
+    EXPECT_TRUE(readText(indexed) == before);
+}
+
+}  // namespace

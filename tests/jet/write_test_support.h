@@ -1,0 +1,120 @@
+// Helpers of the writing tests: scratch folders, running commands, and the
+// two independent readers (mdbtools' mdb-export and the npm package
+// mdb-reader) as oracles that print a table in the canonical CSV form.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace jet_write_test {
+
+inline std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line, capturing standard output and error.
+inline Output runShell(const std::string& command) {
+    static int counter = 0;
+    auto errPath = std::filesystem::temp_directory_path() /
+                   ("jet-write-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    Output result;
+    FILE* pipe = popen((command + " 2>" + shellQuoted(errPath.string())).c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 65536> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+inline Output jettool(const std::string& arguments) { return runShell(shellQuoted(JETTOOL_PATH) + " " + arguments); }
+
+// The canonical CSV of a table as mdbtools prints it.
+inline Output mdbExport(const std::string& file, const std::string& table) {
+    return runShell("mdb-export -e -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " +
+                    shellQuoted(file) + " " + shellQuoted(table));
+}
+
+inline Output mdbTables(const std::string& file) { return runShell("mdb-tables -1 " + shellQuoted(file)); }
+
+// The canonical CSV of a table (or, without a table, the user tables) as
+// mdb-reader gives it.
+inline Output mdbReader(const std::string& file, const std::string& table = "") {
+    return runShell("MDB_READER_MODULES=" + shellQuoted(MDB_READER_MODULES) + " node " +
+                    shellQuoted(MDB_READER_SCRIPT) + " " + shellQuoted(file) +
+                    (table.empty() ? "" : " " + shellQuoted(table)));
+}
+
+inline Output jetExport(const std::string& file, const std::string& table) {
+    return jettool("export " + shellQuoted(file) + " " + shellQuoted(table));
+}
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("jet-write-" + name + "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string samplePath(const std::string& name) {
+    return (std::filesystem::path(JET_SAMPLES_DIR) / name).string();
+}
+
+// A copy of a corpus file in the scratch folder (the corpus is never written).
+inline std::string copySample(const ScratchDir& dir, const std::string& name) {
+    std::string target = dir.file(name);
+    std::filesystem::copy_file(samplePath(name), target,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return target;
+}
+
+}  // namespace jet_write_test
