@@ -33,6 +33,12 @@ constexpr std::uint64_t kPow10[] = {1ULL,
                                     100000000000000000ULL,
                                     1000000000000000000ULL,
                                     10000000000000000000ULL};
+// 10^-4 to 10^14 as doubles (the negative ones rounded), for the guess of
+// the decimal exponent.
+constexpr int kPow10DoubleOffset = 4;
+constexpr double kPow10Double[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+
 constexpr std::uint64_t kLowest15 = kPow10[kDigits - 1];  // 10^14
 constexpr std::uint64_t kPast15 = kPow10[kDigits];        // 10^15
 
@@ -65,8 +71,11 @@ Decimal roundTo15Digits(double value) {
     const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int binaryExponent = static_cast<int>(bits >> 52) - 1022;  // value = mantissa / 2^53 * 2^binaryExponent
     const int shift = 53 - binaryExponent;  // value = mantissa * 2^-shift, shift in [6, 67]
-    // log10(value) lies in [(binaryExponent - 1) * log10(2), binaryExponent * log10(2)).
-    int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    // floor(log10(2^(binaryExponent - 1))), then one step up where the
+    // value has reached the next power of ten; the loop below puts right
+    // the rare guess that is still off.
+    int exponent = ((binaryExponent - 1) * 78913) >> 18;
+    if (value >= kPow10Double[exponent + 1 + kPow10DoubleOffset]) ++exponent;
     for (;;) {
         bool roundUp = false;
         const std::uint64_t truncated = scaledTruncated(mantissa, shift, kDigits - 1 - exponent, roundUp);
@@ -84,15 +93,32 @@ Decimal roundTo15Digits(double value) {
     }
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The 15 digits of 10^14 <= value < 10^15, two at a time, in two halves
+// that do not wait for each other.
+void writeDigits(std::uint64_t value, char* out) {
+    auto high = static_cast<std::uint32_t>(value / 100000000);  // 7 digits
+    auto low = static_cast<std::uint32_t>(value % 100000000);   // 8 digits
+    for (int at = kDigits - 2; at >= 7; at -= 2) {
+        std::memcpy(out + at, kDigitPairs + 2 * (low % 100), 2);
+        low /= 100;
+    }
+    for (int at = 5; at >= 1; at -= 2) {
+        std::memcpy(out + at, kDigitPairs + 2 * (high % 100), 2);
+        high /= 100;
+    }
+    out[0] = static_cast<char>('0' + high);
+}
+
 // Lays the digits out without an exponent, as "%.15g" does for
 // exponents -4 to 14.
 char* writeFixed(const Decimal& d, char* out) {
     char digits[kDigits];
-    std::uint64_t rest = d.digits;
-    for (int i = kDigits - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
+    writeDigits(d.digits, digits);
     int significant = kDigits;
     while (significant > 1 && digits[significant - 1] == '0') --significant;
 

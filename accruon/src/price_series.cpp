@@ -13,7 +13,7 @@ std::string_view DateTexts::Cursor::next() {
     return text;
 }
 
-std::optional<std::size_t> rebase(std::vector<double>& prices) {
+std::optional<std::size_t> rebase(LargeDoubles& prices) {
     if (prices.empty()) return std::nullopt;
     const double shift = prices.back() - 1.0;
     if (!std::isfinite(shift)) return prices.size() - 1;
@@ -24,7 +24,7 @@ std::optional<std::size_t> rebase(std::vector<double>& prices) {
     return std::nullopt;
 }
 
-bool endsAtOne(const std::vector<double>& prices) {
+bool endsAtOne(const LargeDoubles& prices) {
     if (prices.empty()) return true;
     char text[kPriceTextMax];
     const char* end = formatPrice(prices.back(), text);

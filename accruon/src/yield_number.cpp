@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace accruon {
@@ -50,13 +51,36 @@ private:
     std::string long_;
 };
 
+// The digits of a number without an exponent, gathered on the way: with at
+// most 15 digits the value is the integer of those digits divided by a
+// power of ten, both exact in a double, so the one division rounds
+// correctly.
+struct ShortDecimal {
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+    bool hasExponent = false;
+
+    bool exact() const { return !hasExponent && digitCount <= 15; }
+    double value() const {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(digits) / kPow10[fractionDigits];
+        return negative ? -magnitude : magnitude;
+    }
+};
+
 // Copies `text` into `out` while checking it against the grammar above.
 // Returns false when the text is no number.
-bool normalise(std::string_view text, std::string_view localSeparator, NumberText& out) {
+bool normalise(std::string_view text, std::string_view localSeparator, NumberText& out, ShortDecimal& decimal) {
     out.clear();
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') out += '-';
+        if (text[i] == '-') {
+            out += '-';
+            decimal.negative = true;
+        }
         ++i;
     }
     std::size_t mantissaDigits = 0;
@@ -66,6 +90,9 @@ bool normalise(std::string_view text, std::string_view localSeparator, NumberTex
         if (isDigit(c)) {
             out += c;
             ++mantissaDigits;
+            if (decimal.digitCount < 19) decimal.digits = decimal.digits * 10 + static_cast<unsigned>(c - '0');
+            ++decimal.digitCount;
+            if (separatorSeen) ++decimal.fractionDigits;
             ++i;
         } else if (!separatorSeen && c == '.') {
             out += '.';
@@ -81,6 +108,7 @@ bool normalise(std::string_view text, std::string_view localSeparator, NumberTex
     }
     if (mantissaDigits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        decimal.hasExponent = true;
         out += 'e';
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) out += text[i++];
@@ -98,7 +126,12 @@ bool normalise(std::string_view text, std::string_view localSeparator, NumberTex
 
 YieldParse parseYield(std::string_view field, const NumberFormat& format, double& value) {
     NumberText normalised;
-    if (!normalise(trimBlanks(field), format.localSeparator, normalised)) return YieldParse::NotANumber;
+    ShortDecimal decimal;
+    if (!normalise(trimBlanks(field), format.localSeparator, normalised, decimal)) return YieldParse::NotANumber;
+    if (decimal.exact()) {
+        value = decimal.value();
+        return YieldParse::Ok;
+    }
     const char* first = normalised.begin();
     const char* last = normalised.end();
     const auto [end, ec] = std::from_chars(first, last, value);

@@ -42,7 +42,7 @@ TEST_F(YieldFileTest, ConvertsTheWorkedExample) {
         convert("01/04/10,5.0\r\n01/05/10,4.0\r\n01/06/10,6.0\r\n01/07/10,5.5\r\n");
 
     EXPECT_EQ(datesOf(series), (std::vector<std::string>{"01/04/10", "01/05/10", "01/06/10", "01/07/10"}));
-    EXPECT_EQ(series.yields, (std::vector<double>{5.0, 4.0, 6.0, 5.5}));
+    EXPECT_EQ(series.yields, (LargeDoubles{5.0, 4.0, 6.0, 5.5}));
     // Before the rebase: each row accrues the previous row's yield for one day.
     const double p1 = (5.0 / 36000 + 1) * 1.0;
     const double p2 = (4.0 / 36000 + 1) * p1;
@@ -59,28 +59,28 @@ TEST_F(YieldFileTest, ConvertsTheWorkedExample) {
 
 TEST_F(YieldFileTest, OneLineIsOneRowAndTwoLinesEndAtOne) {
     PriceSeries one = convert("01/04/10 5.25");
-    EXPECT_EQ(one.prices, std::vector<double>{1.0});
+    EXPECT_EQ(one.prices, LargeDoubles{1.0});
 
     PriceSeries two = convert("01/04/10 5.25\r01/05/10 5.30\r");
-    EXPECT_EQ(two.prices, (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(two.prices, (LargeDoubles{1.0, 1.0}));
     EXPECT_EQ(datesOf(two), (std::vector<std::string>{"01/04/10", "01/05/10"}));
 }
 
 TEST_F(YieldFileTest, TheThreeLineFormsGiveTheSameRows) {
     const PriceSeries series = convert("01/04/10 5.25\r\n01/04/10,5.25\r\n01/04/10     5.25\r\n");
     EXPECT_EQ(datesOf(series), (std::vector<std::string>{"01/04/10", "01/04/10", "01/04/10"}));
-    EXPECT_EQ(series.yields, (std::vector<double>{5.25, 5.25, 5.25}));
+    EXPECT_EQ(series.yields, (LargeDoubles{5.25, 5.25, 5.25}));
 }
 
 TEST_F(YieldFileTest, KeepsTheDateTextUnchanged) {
     const PriceSeries series = convert("Mon 4 Jan ,5\r\n 01/05/10 ,  4 \r\n");
     EXPECT_EQ(datesOf(series), (std::vector<std::string>{"Mon 4 Jan ", " 01/05/10 "}));
-    EXPECT_EQ(series.yields, (std::vector<double>{5, 4}));
+    EXPECT_EQ(series.yields, (LargeDoubles{5, 4}));
 }
 
 TEST_F(YieldFileTest, ReadsTheLocalesSeparatorToo) {
     const PriceSeries series = convert("01/04/10 5\xD9\xAB" "25\r\n01/05/10 4.5\r\n", NumberFormat{"\xD9\xAB"});
-    EXPECT_EQ(series.yields, (std::vector<double>{5.25, 4.5}));
+    EXPECT_EQ(series.yields, (LargeDoubles{5.25, 4.5}));
 }
 
 TEST_F(YieldFileTest, StopsAtTheFirstBadLineNamingLineAndCause) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 namespace accruon {
 namespace {
 
@@ -75,6 +78,25 @@ TEST(YieldNumber, AcceptsTheLocalesSeparatorBesideThePoint) {
         {"5.25", YieldParse::Ok, 5.25},
         {"5\xD9" "25", YieldParse::NotANumber, 0},
     });
+}
+
+// Short decimals take a quicker way than long ones and exponents; both
+// must give the double nearest to the text, as strtod does.
+TEST(YieldNumber, ReadsEveryDecimalToTheNearestDouble) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 19);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 8 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        double value = 0;
+        ASSERT_EQ(parseYield(text, NumberFormat{}, value), YieldParse::Ok) << text;
+        ASSERT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 }  // namespace

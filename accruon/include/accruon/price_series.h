@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accruon/large_array.h"
+
 namespace accruon {
 
 // The date texts of all rows in one block of characters, each followed by
@@ -34,13 +36,13 @@ public:
     Cursor cursor() const { return Cursor(chars_); }
 
 private:
-    std::string chars_;
+    LargeText chars_;
 };
 
 struct PriceSeries {
     DateTexts dates;
-    std::vector<double> yields;  // annual percent
-    std::vector<double> prices;
+    LargeDoubles yields;  // annual percent
+    LargeDoubles prices;
 };
 
 // One day of interest on a 360-day year: the previous row's yield accrued
@@ -51,11 +53,11 @@ inline double accrue(double previousYield, double previousPrice) {
 
 // Moves rows 1 and later by the same amount so that the last price becomes
 // 1; row 0 stays. Returns the first row whose price overflowed, if any.
-std::optional<std::size_t> rebase(std::vector<double>& prices);
+std::optional<std::size_t> rebase(LargeDoubles& prices);
 
 // Whether the last price of a rebased series is 1 to the 15 digits the price
 // file shows. It is not when the prices grew so large (beyond about 10^15)
 // that subtracting the shift loses every digit of the result.
-bool endsAtOne(const std::vector<double>& prices);
+bool endsAtOne(const LargeDoubles& prices);
 
 }  // namespace accruon
