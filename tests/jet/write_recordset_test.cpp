@@ -69,12 +69,57 @@ TEST(JetRecordsetWrite, DeletingEveryRecordEmptiesTheTable) {
         EXPECT_EQ(u16(b, 2), 4096 - 14 - 2 * rows);
     }
     EXPECT_GT(dataPages, 5);
+    // So is every long-value row that the memos and OLE values used.
+    int longValuePages = 0;
+    for (uint32_t n = 0; n < db->pages().pageCount(); ++n) {
+        jet::Page page = db->pages().page(n);
+        auto b = page.bytes();
+        if (b[0] != 0x01 || b[4] != 'L' || b[5] != 'V' || b[6] != 'A' || b[7] != 'L') continue;
+        ++longValuePages;
+        for (uint16_t s = 0; s < u16(b, 12); ++s) EXPECT_EQ(u16(b, 14 + 2 * s) & 0xC000, 0xC000) << n;
+    }
+    EXPECT_GT(longValuePages, 5);
     ASSERT_TRUE(db->close().ok());
     db.reset();
     const std::string empty = kOrdersHeader;
     EXPECT_EQ(jetExport(path, "Orders").out, empty);
     EXPECT_EQ(mdbExport(path, "Orders").out, empty);
     EXPECT_EQ(mdbReader(path, "Orders").out, empty);
+}
+
+// Deleting some rows compacts their pages and frees their long values; the
+// rows left, long values included, read back unchanged.
+TEST(JetRecordsetWrite, DeletingSomeRecordsKeepsTheOthersIntact) {
+    ScratchDir dir("rs-delete-some");
+    const std::string path = createOrders(dir, 300);
+    auto db = openWritable(path);
+    ASSERT_TRUE(db);
+    {
+        auto rs = db->openRecordset("Orders", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        ASSERT_TRUE(rs->moveFirst().ok());
+        for (int i = 0; !rs->eof(); ++i) {
+            if (i % 3 == 0) {
+                jet::Status deleted = rs->deleteCurrent();
+                ASSERT_TRUE(deleted.ok()) << deleted.error().message();
+            }
+            ASSERT_TRUE(rs->moveNext().ok());
+        }
+    }
+    EXPECT_EQ(db->tableDefinition("Orders")->rowCount, 200u);
+    ASSERT_TRUE(db->close().ok());
+    db.reset();
+    const std::string all = ordersCsv(0, 300);
+    std::string expected = kOrdersHeader;
+    size_t at = all.find('\n') + 1;
+    for (int i = 0; at < all.size(); ++i) {
+        size_t end = all.find('\n', at) + 1;
+        if (i % 3 != 0) expected += all.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_TRUE(jetExport(path, "Orders").out == expected);
+    EXPECT_TRUE(mdbExport(path, "Orders").out == expected);
+    EXPECT_TRUE(mdbReader(path, "Orders").out == expected);
 }
 
 TEST(JetRecordsetWrite, AddNewSetsFieldsByNameWithoutRegardToCase) {
