@@ -111,8 +111,8 @@ std::vector<uint8_t> emptyUsageMapRow() { return std::vector<uint8_t>(kUsageMapR
 
 std::vector<uint32_t> usageMapPages(PageAccess& pages, uint32_t mapPointer) {
     MapRow where = locate(pages, mapPointer);
-    std::vector<uint8_t> row(pages.read(where.page).subspan(where.start, where.length).begin(),
-                             pages.read(where.page).subspan(where.start, where.length).end());
+    std::span<const uint8_t> bytes = pages.read(where.page).subspan(where.start, where.length);
+    std::vector<uint8_t> row(bytes.begin(), bytes.end());
     std::vector<uint32_t> out;
     if (row[0] == usage_map::kInline) {
         collectBits(std::span<const uint8_t>(row).subspan(kInlineHeader), get32(row, 1), out);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "jet/create_database.h"
+#include "jet/create_table_definition.h"
 #include "jet/write_bytes.h"
+#include "jet/write_table_append.h"
 #include "jet/write_data_page.h"
 #include "jet/write_usage_map.h"
 
@@ -15,6 +18,10 @@ using namespace jet::wr;
 
 class Pages : public PageAccess {
 public:
+    Pages() = default;
+    explicit Pages(const std::vector<uint8_t>& image) {
+        for (size_t at = 0; at < image.size(); at += 4096) pages_.emplace_back(image.begin() + at, image.begin() + at + 4096);
+    }
     uint32_t pageSize() const override { return 4096; }
     uint32_t pageCount() const override { return static_cast<uint32_t>(pages_.size()); }
     std::span<const uint8_t> read(uint32_t p) override { return pages_.at(p); }
@@ -115,6 +122,38 @@ TEST(JetWritePages, FreePageMapGrowsWithTheFile) {
     EXPECT_FALSE(usageMapHas(pages, map, 899));
     EXPECT_TRUE(usageMapHas(pages, map, 900));
     EXPECT_EQ(rowSpan(pages.read(1), 1).length, kUsageMapRowLength);  // the other row survived
+}
+
+// An autonumber column left Null gets the next number; a number given
+// moves the counter on; the definition page keeps the last one.
+TEST(JetWritePages, AutoNumberColumn) {
+    jet::DatabaseSchema schema;
+    schema.tables.push_back({"T", {{"ID", jet::ColumnType::Long, 0}, {"Name", jet::ColumnType::Text, 10}}});
+    Pages pages(jet::buildDatabaseImage(schema, 45000.0));
+    // The user table's definition follows the system tables' and the map page.
+    uint32_t tdef = 0;
+    for (uint32_t p = 6; p < pages.pageCount() && tdef == 0; ++p) {
+        if (pages.read(p)[0] == 0x02) tdef = p;
+    }
+    ASSERT_NE(tdef, 0u);
+    jet::TableDefinition def = layoutTable(schema.tables[0], kUserTable);
+    def.columns[0].flags |= jet::column_flag::kAutoLong;
+    def.firstPage = tdef;
+    def.pages = {tdef};
+    def.usageMap = get32(pages.read(tdef), 55);
+    def.freeMap = get32(pages.read(tdef), 59);
+    TableAppender appender(pages, def, {});
+    auto idOf = [&pages](jet::RowLocation at) {
+        RowSpan r = rowSpan(pages.read(at.page), at.slot);
+        return get32(pages.read(at.page), r.start + 2);
+    };
+    EXPECT_EQ(idOf(appender.append({jet::Value(), jet::Value::text("a")})), 1u);
+    EXPECT_EQ(idOf(appender.append({jet::Value(), jet::Value::text("b")})), 2u);
+    EXPECT_EQ(idOf(appender.append({jet::Value::longInteger(10), jet::Value::text("c")})), 10u);
+    EXPECT_EQ(idOf(appender.append({jet::Value(), jet::Value::text("d")})), 11u);
+    appender.finish();
+    EXPECT_EQ(get32(pages.read(tdef), 20), 11u);  // autonumber
+    EXPECT_EQ(get32(pages.read(tdef), 16), 4u);   // row count
 }
 
 }  // namespace
