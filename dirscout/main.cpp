@@ -7,10 +7,14 @@
 #include "dirscout_window.h"
 
 int main(int argc, char** argv) {
+    if (common::qt::printUsageIfAsked(common::qt::argumentsAfterName(argc, argv), "Dirscout",
+                                      std::cout)) {
+        return 0;
+    }
     QApplication app(argc, argv);
     common::qt::ProgramStart start = common::qt::startFromCommandLine(
         common::qt::argumentsAfterName(argc, argv), "Dirscout", platform::ownExecutableFolder(),
-        std::cout, std::cerr);
+        std::cerr);
     if (!start.environment) {
         return start.exitCode;
     }

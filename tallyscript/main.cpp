@@ -8,10 +8,14 @@
 #include "tallyscript_window.h"
 
 int main(int argc, char** argv) {
+    if (common::qt::printUsageIfAsked(common::qt::argumentsAfterName(argc, argv), "Tallyscript",
+                                      std::cout)) {
+        return 0;
+    }
     QApplication app(argc, argv);
     common::qt::ProgramStart start = common::qt::startFromCommandLine(
         common::qt::argumentsAfterName(argc, argv), "Tallyscript",
-        platform::ownExecutableFolder(), std::cout, std::cerr);
+        platform::ownExecutableFolder(), std::cerr);
     if (!start.environment) {
         return start.exitCode;
     }

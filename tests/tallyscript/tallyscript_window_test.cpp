@@ -98,6 +98,7 @@ TEST_F(TallyscriptWindowTest, KeepsItsDesignedPlacesAtAFixedSize) {
 }
 
 struct WrongFolder {
+    const char* name;
     const char* programFolder;
     const char* documents;
 };
@@ -133,11 +134,12 @@ TEST_P(TallyscriptWrongFolderTest, SaysSoAndClosesAfterTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, TallyscriptWrongFolderTest,
-    ::testing::Values(WrongFolder{"C:\\Temp", kDocuments},
-                      WrongFolder{"C:\\Users\\Owner\\Documents", kDocuments},
+    ::testing::Values(WrongFolder{"Temp", "C:\\Temp", kDocuments},
+                      WrongFolder{"DocumentsFolder", "C:\\Users\\Owner\\Documents", kDocuments},
                       // No documents folder: the Data folder is "\Data", which no
                       // program folder begins with.
-                      WrongFolder{kData, ""}));
+                      WrongFolder{"NoDocumentsFolder", kData, ""}),
+    [](const ::testing::TestParamInfo<WrongFolder>& folder) { return folder.param.name; });
 
 TEST_F(TallyscriptWindowTest, AcceptsTheDataFolderInOtherLetterCaseAndWritesIntoIt) {
     startIn("C:\\USERS\\OWNER\\DOCUMENTS\\DATA");

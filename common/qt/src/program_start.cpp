@@ -15,16 +15,21 @@ ProgramStart endWith(int exitCode) {
 
 }  // namespace
 
-ProgramStart startFromCommandLine(const std::vector<std::string>& args,
-                                  std::string_view programName,
-                                  const std::filesystem::path& programHostFolder,
-                                  std::ostream& out, std::ostream& err) {
+bool printUsageIfAsked(const std::vector<std::string>& args, std::string_view programName,
+                       std::ostream& out) {
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << "Usage: " << programName << " [options]\n" << platform::kPlatformOptionsHelp;
-            return endWith(0);
+            return true;
         }
     }
+    return false;
+}
+
+ProgramStart startFromCommandLine(const std::vector<std::string>& args,
+                                  std::string_view programName,
+                                  const std::filesystem::path& programHostFolder,
+                                  std::ostream& err) {
     try {
         std::vector<std::string> rest;
         const platform::PlatformOptions options = platform::takePlatformOptions(args, rest);

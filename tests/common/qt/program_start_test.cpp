@@ -12,11 +12,10 @@ namespace {
 class ProgramStartTest : public ::testing::Test {
 protected:
     world::Sandbox sandbox = world::Sandbox::create("program-start", {'C'});
-    std::ostringstream out;
     std::ostringstream err;
 
     ProgramStart start(const std::vector<std::string>& args) {
-        return startFromCommandLine(args, "Dirscout", sandbox.host("C:\\Tools"), out, err);
+        return startFromCommandLine(args, "Dirscout", sandbox.host("C:\\Tools"), err);
     }
 };
 
@@ -37,30 +36,32 @@ TEST_F(ProgramStartTest, SettingsBesideTheProgramNameTheDocumentsFolder) {
     EXPECT_EQ(started.environment->special.lookup(5), "C:\\Users\\Jo\\Documents");
 }
 
-TEST_F(ProgramStartTest, EndsAtOnceOnHelpOrABadCommandLine) {
+TEST_F(ProgramStartTest, EndsAtOnceOnABadCommandLine) {
     sandbox.makeFolder("C:\\Tools");
     const struct {
         std::vector<std::string> args;
-        int exitCode;
-        const char* out;
         const char* err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: Dirscout [options]\n", ""},
-        {{"--verbose"}, 2, "", "Dirscout: unknown argument: --verbose\n"},
-        {{"--drive", "CC"}, 2, "", "Dirscout: --drive wants L=DIR"},
-        {{"--config", "/nonexistent/shiftwell.ini"}, 2, "",
+        {{"--verbose"}, "Dirscout: unknown argument: --verbose\n"},
+        {{"--drive", "CC"}, "Dirscout: --drive wants L=DIR"},
+        {{"--config", "/nonexistent/shiftwell.ini"},
          "Dirscout: settings file /nonexistent/shiftwell.ini: No such file or directory\n"},
     };
     for (const auto& c : cases) {
-        out.str("");
         err.str("");
         const ProgramStart started = start(c.args);
         EXPECT_FALSE(started.environment) << c.args.front();
-        EXPECT_EQ(started.exitCode, c.exitCode) << c.args.front();
-        EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out) << c.args.front();
+        EXPECT_EQ(started.exitCode, 2) << c.args.front();
         EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << c.args.front();
-        EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << c.args.front();
     }
+}
+
+TEST(ProgramUsage, PrintedOnlyWhenAskedFor) {
+    std::ostringstream out;
+    EXPECT_FALSE(printUsageIfAsked({"--drive", "C=/x"}, "Tallyscript", out));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(printUsageIfAsked({"--drive", "C=/x", "--help"}, "Tallyscript", out));
+    EXPECT_EQ(out.str().rfind("Usage: Tallyscript [options]\n  --drive L=DIR", 0), 0U) << out.str();
 }
 
 }  // namespace
