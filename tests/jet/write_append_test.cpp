@@ -69,6 +69,30 @@ TEST(JetAppend, EmptyTextIsNotNull) {
     EXPECT_EQ(mdbReader(db, "Orders").out, csv);
 }
 
+// The readers print GUIDs each in its own way (see the corpus notes):
+// mdb-reader in lower case without braces, mdbtools without the last hyphen
+// and, with -b hex, as the hex of that text.
+TEST(JetAppend, GuidValues) {
+    ScratchDir dir("append-guid");
+    writeText(dir.file("schema.json"), R"({"tables": [{"name": "G", "columns": [
+        {"name": "k", "type": "guid"}, {"name": "n", "type": "long"}]}]})");
+    const std::string db = dir.file("g.mdb");
+    ASSERT_EQ(jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
+    const std::string csv = "k,n\n\"{8E39276A-BCA8-4AC4-891E-49911D8438DD}\",1\n,2\n";
+    writeText(dir.file("g.csv"), csv);
+    ASSERT_EQ(jettool("import " + shellQuoted(db) + " G " + shellQuoted(dir.file("g.csv"))).status, 0);
+    EXPECT_EQ(jetExport(db, "G").out, csv);
+    EXPECT_EQ(mdbReader(db, "G").out, "k,n\n\"8e39276a-bca8-4ac4-891e-49911d8438dd\",1\n,2\n");
+    std::string mdbtoolsText = "{8E39276A-BCA8-4AC4-891E49911D8438DD}";
+    std::string hex;
+    for (unsigned char c : mdbtoolsText) {
+        static const char* digits = "0123456789ABCDEF";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    EXPECT_EQ(mdbExport(db, "G").out, "k,n\n\"" + hex + "\",1\n,2\n");
+}
+
 TEST(JetAppend, SecondImportFillsThePageWithRoom) {
     ScratchDir dir("append-twice");
     const std::string db = ordersDatabase(dir, std::string(kOrdersHeader) + "\"2001-02-03 04:05:06\",\"A\",,1,1.5,1,,,,,,,\n");
