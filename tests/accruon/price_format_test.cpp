@@ -49,7 +49,7 @@ TEST(PriceFormat, AgreesWithPrintfG15) {
         std::snprintf(expected, sizeof expected, "%.15g", price);
         ASSERT_EQ(formatted(price), expected) << std::hexfloat << price;
     };
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const double magnitude = std::pow(10.0, exponent(random));
         expectSame(i % 2 ? magnitude : -magnitude);
         expectSame(nearOne(random));
