@@ -7,6 +7,10 @@
 // message (reported and shown in a message box). Nothing ever pretends to
 // have done a phase's work.
 //
+// A phase object is made with the FrmMain it works on (for m_InstPath, the
+// progress channel, the change report, the file system and DoEvents) and
+// plugged in with FrmMain::setPhases; parts left null stay unbuilt.
+//
 // Failure flags follow the routines' convention: true = failed.
 #pragma once
 
