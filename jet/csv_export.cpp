@@ -1,5 +1,6 @@
 #include "jet/csv_export.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -43,10 +44,12 @@ void appendCurrency(std::string& out, Currency value) {
     out += text;
 }
 
-void appendFormatted(std::string& out, const char* format, double value) {
+// printf's %.<precision>g in the C locale, whatever the process's locale.
+void appendGeneral(std::string& out, double value, int precision) {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    out += text;
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
+                                precision);
+    out.append(text, result.ptr);
 }
 
 }  // namespace
@@ -60,9 +63,9 @@ void appendCsvCell(std::string& out, const Value& value) {
         case Value::Kind::Long: out += std::to_string(value.asLong()); break;
         case Value::Kind::Currency: appendCurrency(out, value.asCurrency()); break;
         case Value::Kind::Single:
-            appendFormatted(out, "%.8g", static_cast<double>(value.asSingle()));
+            appendGeneral(out, static_cast<double>(value.asSingle()), 8);
             break;
-        case Value::Kind::Double: appendFormatted(out, "%.16g", value.asDouble()); break;
+        case Value::Kind::Double: appendGeneral(out, value.asDouble(), 16); break;
         case Value::Kind::DateTime:
             out += '"' + dateTimeText(value.asDateTime()) + '"';
             break;

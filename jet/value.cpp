@@ -1,6 +1,7 @@
 #include "jet/value.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -84,9 +85,9 @@ constexpr double kLargestDay = 1e9;
 std::string dateTimeText(DateTime value) {
     double days = value.days;
     if (!std::isfinite(days) || std::fabs(days) > kLargestDay) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.16g", days);
-        return text;
+        char text[64];
+        auto result = std::to_chars(text, text + sizeof text, days, std::chars_format::general, 16);
+        return std::string(text, result.ptr);
     }
     // The whole part is the day, the fraction the time of that day, for
     // dates before 1899-12-30 too.

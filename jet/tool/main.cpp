@@ -32,7 +32,14 @@ Registrar::Registrar(Command command) {
 }
 
 int fail(Io io, const std::string& message) {
-    io.err << "jettool: " << message << '\n';
+    // One line, whatever names from a damaged file hold.
+    std::string line = message;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    io.err << "jettool: " << line << '\n';
     return kExitFailure;
 }
 
