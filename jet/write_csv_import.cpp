@@ -131,7 +131,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
     std::vector<size_t> columnOf;  // per CSV column: index into the definition
     uint64_t rows = 0;
     try {
-        wr::refuseIndexedTable(*def);
+        wr::refuseUnwritableTable(*def);
         if (!reader.next(cells)) return Error(prefix + csv + "the file is empty (no header line)");
         for (const CsvCell& name : cells) {
             const Column* column = def->findColumn(name.text);

@@ -54,6 +54,7 @@ Status Recordset::update() {
     if (!pendingRecord_) return recordsetError("Update", "no record being added (AddNew first)");
     RowLocation stored;
     try {
+        wr::refuseUnwritableTable(definition_);
         wr::WriteTransaction tx(database_->pages());
         wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
         stored = appender.append(*pendingRecord_);

@@ -105,7 +105,7 @@ void removeSlot(PageAccess& pages, const TableDefinition& def, RowLocation at) {
 }  // namespace
 
 void deleteRowAt(PageAccess& pages, const TableDefinition& def, RowLocation at) {
-    refuseIndexedTable(def);
+    refuseUnwritableTable(def);
     if (at.page >= pages.pageCount()) {
         throw FormatError(where(def, at) + ": the page lies past the end of the file");
     }

@@ -42,6 +42,13 @@ void refuseIndexedTable(const TableDefinition& def) {
     }
 }
 
+void refuseUnwritableTable(const TableDefinition& def) {
+    if (def.tableType == kSystemTable) {
+        throw FormatError("table " + def.name + " is a system table; it is not changed");
+    }
+    refuseIndexedTable(def);
+}
+
 std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& def) {
     std::vector<LongValueMaps> maps;
     if (def.realIndexCount > 0 || def.indexCount > 0 || def.pages.empty()) return maps;

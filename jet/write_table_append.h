@@ -26,6 +26,10 @@ std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefin
 // engine does not maintain: nothing may be written to such a table.
 void refuseIndexedTable(const TableDefinition& definition);
 
+// The checks before user data is written: no indexes, and not one of the
+// engine's own tables (their rows are the catalog). Raises FormatError.
+void refuseUnwritableTable(const TableDefinition& definition);
+
 // Whether a data page still has room worth listing in the free-space map.
 bool worthListingAsFree(std::span<const uint8_t> page);
 

@@ -191,6 +191,14 @@ TEST(JetAppend, RefusesTablesWithIndexesAndJet3Files) {
     EXPECT_EQ(old.status, 1);
     EXPECT_EQ(old.err, "jettool: " + jet3 + ": a Jet 3 (Access 97) database can only be opened read-only\n");
 
+    // The catalog of a file made here has no index, but is still the engine's own.
+    const std::string created = ordersDatabase(dir, std::string(kOrdersHeader));
+    writeText(dir.file("catalog.csv"), "Id\n99\n");
+    Output system = jettool("import " + shellQuoted(created) + " MSysObjects " + shellQuoted(dir.file("catalog.csv")));
+    EXPECT_EQ(system.status, 1);
+    EXPECT_EQ(system.err, "jettool: " + created +
+                              ": table 'MSysObjects': table MSysObjects is a system table; it is not changed\n");
+
     Output usage = jettool("import " + shellQuoted(indexed) + " Table1");
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "usage: jettool import FILE TABLE CSV\n");
