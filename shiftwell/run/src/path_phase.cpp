@@ -48,7 +48,7 @@ bool FrmMain::buildPathTable(const common::ListBox& list) {
             row.NeedsMove = true;
         }
     }
-    return nameDestinations(programFiles);
+    return nameDestinations(programFiles) && dataFoldersApart();
 }
 
 // DestNo and NewPath of every row. False after a reported failure.
@@ -71,6 +71,31 @@ bool FrmMain::nameDestinations(const std::string& programFiles) {
         }
         row.DestNo = counter;
         row.NewPath = DestinationFolder(programFiles, counter, name);
+    }
+    return true;
+}
+
+// Two installations must not end in one data folder: the second copy would
+// overwrite the first one's database before either is migrated. (Two in-place
+// installations of one name, such as under Program Files and Program Files (x86).)
+bool FrmMain::dataFoldersApart() {
+    const std::string documents = GetSpecialFolder(platform::csidl::kPersonal);
+    std::vector<std::string> finals;
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        const OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
+        finals.push_back(row.NeedsMove ? documents + "\\" + GetExeName(row.NewPath) + "\\"
+                                       : std::string(platform::trimBlanks(row.DataPath)));
+        for (std::size_t earlier = 0; earlier + 1 < finals.size(); ++earlier) {
+            if (platform::equalsNoCase(finals[earlier], finals.back())) {
+                Report("GetDestinationPath error: " +
+                       OldNewPathTbl[earlier].OldPath + " and " + row.OldPath +
+                       " would share the data folder " + finals.back());
+                Report("Error in function GetDestinationPath...");
+                MsgBox("Error in function GetDestinationPath...");
+                BusyPointer(false);
+                return false;
+            }
+        }
     }
     return true;
 }

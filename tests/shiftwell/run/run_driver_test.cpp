@@ -255,6 +255,21 @@ TEST_F(RunDriver, PathFailuresEndTheRunBeforeAnythingIsCopied) {
     EXPECT_EQ(listingWithoutLogs(), before);
 }
 
+TEST_F(RunDriver, TwoInstallationsSharingOneDataFolderEndTheRunBeforeAnyCopy) {
+    auto& m = startWithPhases();
+    listAuto({"C:\\Program Files\\Quorvanta", "D:\\Trading\\Stocks",
+              "C:\\Program Files (x86)\\QUORVANTA"},
+             {0, 1, 2});
+    m.lstAutoPaths.setCurrentIndex(0);
+    EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::PathFailed);
+    EXPECT_EQ(view.processing.end()[-2],
+              "GetDestinationPath error: C:\\Program Files\\Quorvanta\\ and C:\\Program Files "
+              "(x86)\\QUORVANTA\\ would share the data folder " +
+                  documents() + "\\QUORVANTA\\");
+    EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function GetDestinationPath..."});
+    EXPECT_TRUE(phases.calls.empty());
+}
+
 TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     auto& m = startWithPhases();
     twoInstallations();

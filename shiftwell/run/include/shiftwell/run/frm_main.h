@@ -175,6 +175,7 @@ private:
     bool warnedOfGblFiles(const common::ListBox& list);
     bool buildPathTable(const common::ListBox& list);
     bool nameDestinations(const std::string& programFiles);
+    bool dataFoldersApart();
     void sortRemovalLists();
     bool relocateInstallations();
     void removeCopiedAway();
