@@ -85,6 +85,7 @@ bool CsvRecordReader::next(std::vector<CsvCell>& cells) {
     if (!std::getline(in_, record)) return false;
     ++lineNumber_;
     recordLine_ = lineNumber_;
+    if (lineNumber_ == 1 && record.rfind("\xEF\xBB\xBF", 0) == 0) record.erase(0, 3);  // byte-order mark
     if (!record.empty() && record.back() == '\r') record.pop_back();
     while (!splitRecord(record, cells)) {
         if (!std::getline(in_, line)) throw std::runtime_error("a quoted cell is not closed");
