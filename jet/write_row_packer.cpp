@@ -40,6 +40,19 @@ std::vector<uint8_t> encodeFixed(const Column& column, const Value& value) {
         case ColumnType::Double: putF64(b, 0, value.asDouble()); break;
         case ColumnType::DateTime: putF64(b, 0, value.asDateTime().days); break;
         case ColumnType::Guid: out.assign(value.asGuid().bytes.begin(), value.asGuid().bytes.end()); break;
+        case ColumnType::Numeric: {
+            // A sign byte, then the magnitude as four little-endian 32-bit
+            // words, the most significant first.
+            const Decimal& d = value.asDecimal();
+            out.assign(17, 0);
+            std::span<uint8_t> n(out);
+            n[0] = d.negative ? 0x80 : 0x00;
+            put32(n, 1, static_cast<uint32_t>(d.high >> 32));
+            put32(n, 5, static_cast<uint32_t>(d.high));
+            put32(n, 9, static_cast<uint32_t>(d.low >> 32));
+            put32(n, 13, static_cast<uint32_t>(d.low));
+            break;
+        }
         default: refuse(column, std::string("cannot write values of type ") +
                                     std::string(columnTypeName(column.type)));
     }

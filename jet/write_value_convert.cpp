@@ -72,6 +72,13 @@ std::string realText(double v) {
     return text;
 }
 
+// A real number as plain decimal digits (no exponent), for decimal columns.
+std::string printedExactly(double v) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.15f", v);
+    return text;
+}
+
 std::string textFrom(const Value& v) {
     using K = Value::Kind;
     switch (v.kind()) {
@@ -160,6 +167,21 @@ Value convertForColumn(const Column& column, const Value& value) {
                 if (auto g = parseGuid(value.asText())) return Value::guid(*g);
             }
             cannot(column, value, "not a GUID");
+        case ColumnType::Numeric: {
+            std::string text;
+            if (value.kind() == K::Decimal) {
+                text = decimalText(value.asDecimal());
+            } else if (value.kind() == K::Text) {
+                text = value.asText();
+            } else if (value.kind() == K::Single || value.kind() == K::Double) {
+                text = printedExactly(asReal(value));
+            } else if (isNumeric(value.kind())) {
+                text = textFrom(value);
+            }
+            if (auto d = parseDecimal(text, column.precision, column.scale)) return Value::decimal(*d);
+            cannot(column, value, "not a number of at most " + std::to_string(column.precision) +
+                                      " digits with " + std::to_string(column.scale) + " after the point");
+        }
         default: cannot(column, value, "this engine does not write that column type");
     }
 }

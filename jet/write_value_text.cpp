@@ -153,4 +153,37 @@ std::optional<Bytes> parseHex(std::string_view text) {
     return out;
 }
 
+std::optional<Decimal> parseDecimal(std::string_view text, uint8_t precision, uint8_t scale) {
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string_view whole = text;
+    std::string_view fraction;
+    if (size_t dot = text.find('.'); dot != std::string_view::npos) {
+        whole = text.substr(0, dot);
+        fraction = text.substr(dot + 1);
+    }
+    if ((!whole.empty() && !allDigits(whole)) || (!fraction.empty() && !allDigits(fraction)) ||
+        (whole.empty() && fraction.empty())) {
+        return std::nullopt;
+    }
+    while (fraction.size() > scale && fraction.back() == '0') fraction.remove_suffix(1);
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    if (fraction.size() > scale || whole.size() + scale > precision || precision > 38) return std::nullopt;
+    __extension__ using Magnitude = unsigned __int128;
+    Magnitude m = 0;
+    for (char c : whole) m = m * 10 + static_cast<unsigned>(c - '0');
+    for (size_t i = 0; i < scale; ++i) m = m * 10 + (i < fraction.size() ? static_cast<unsigned>(fraction[i] - '0') : 0u);
+    Decimal d;
+    d.negative = negative && m != 0;
+    d.high = static_cast<uint64_t>(m >> 64);
+    d.low = static_cast<uint64_t>(m);
+    d.precision = precision;
+    d.scale = scale;
+    return d;
+}
+
 }  // namespace jet::wr

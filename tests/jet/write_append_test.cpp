@@ -133,6 +133,23 @@ TEST(JetAppend, IntoATableMadeByAccess) {
     expectAllReaders(db, "Table", "a,b\n\"z\",\"y\"\n\"v\",\"u\"\n\"new\",\"row\"\n\"Ünï\",\n");
 }
 
+// Decimal (numeric) columns exist only in tables made by Access.
+TEST(JetAppend, DecimalColumnsOfAnAccessTable) {
+    ScratchDir dir("append-decimal");
+    const std::string db = copySample(dir, "fixedNumericTestV2003.mdb");
+    const std::string rows = "\"x\",123456789012345678,-5,,0,-999999999999999999,7\n";
+    writeText(dir.file("rows.csv"), "col1,col2,col3,col4,col5,col6,col7\n" + rows);
+    Output r = jettool("import " + shellQuoted(db) + " test " + shellQuoted(dir.file("rows.csv")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectAllReaders(db, "test", readText(samplePath("expected/fixedNumericTestV2003.mdb/test.csv")) + rows);
+    writeText(dir.file("bad.csv"), "col2\n1234567890123456789\n");
+    Output tooLong = jettool("import " + shellQuoted(db) + " test " + shellQuoted(dir.file("bad.csv")));
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_EQ(tooLong.err, "jettool: " + db + ": table 'test': " + dir.file("bad.csv") +
+                               ": line 2: column col2: cannot store a Text value in a Numeric column: not a "
+                               "number of at most 18 digits with 0 after the point\n");
+}
+
 struct ImportError {
     const char* name;
     std::string csv;
