@@ -10,9 +10,6 @@ namespace {
 
 TEST(FuzzRegressions, ReadWithoutCrashing) {
     std::filesystem::path dir = JET_FUZZ_REGRESSIONS_DIR;
-    if (!std::filesystem::exists(dir)) {
-        GTEST_SKIP() << "no regression inputs yet";
-    }
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() == ".md") {
             continue;
