@@ -5,7 +5,7 @@
 namespace jet {
 
 void ByteView::fail(size_t offset, size_t length) const {
-    throw FormatError(label_ + ": offset " + std::to_string(offset) + " + " +
+    throw FormatError(label_.text() + ": offset " + std::to_string(offset) + " + " +
                       std::to_string(length) + " lies past its end (" +
                       std::to_string(bytes_.size()) + " bytes)");
 }

@@ -11,17 +11,19 @@
 #include <string_view>
 
 #include "jet/error.h"
+#include "jet/view_label.h"
 
 namespace jet {
 
 class ByteView {
 public:
     ByteView() = default;
-    ByteView(std::span<const uint8_t> bytes, std::string label)
+    ByteView(std::span<const uint8_t> bytes, ViewLabel label)
         : bytes_(bytes), label_(std::move(label)) {}
 
     size_t size() const { return bytes_.size(); }
-    const std::string& label() const { return label_; }
+    std::string label() const { return label_.text(); }
+    const ViewLabel& viewLabel() const { return label_; }
     std::span<const uint8_t> all() const { return bytes_; }
 
     // Raises FormatError unless [offset, offset + length) lies inside the view.
@@ -64,7 +66,7 @@ public:
     }
 
     // A view of [offset, offset + length) under its own label.
-    ByteView sub(size_t offset, size_t length, std::string label) const {
+    ByteView sub(size_t offset, size_t length, ViewLabel label) const {
         return ByteView(bytes(offset, length), std::move(label));
     }
 
@@ -82,7 +84,7 @@ private:
     [[noreturn]] void fail(size_t offset, size_t length) const;
 
     std::span<const uint8_t> bytes_;
-    std::string label_;
+    ViewLabel label_;
 };
 
 // Little-endian stores for code that builds pages.

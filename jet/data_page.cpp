@@ -38,9 +38,9 @@ ByteView DataPage::row(uint16_t slot) const {
     size_t start = slotWord(slot) & row_slot::kOffsetMask;
     size_t end = slot == 0 ? page_.view().size() : (slotWord(slot - 1) & row_slot::kOffsetMask);
     size_t tableEnd = layout_->dataFirstSlotOffset + size_t{slotCount_} * 2;
-    std::string label = "row " + std::to_string(slot) + " of page " + std::to_string(number());
+    ViewLabel label = ViewLabel::row(number(), slot);
     if (start < tableEnd || start > end || end > page_.view().size()) {
-        throw FormatError(label + ": bounds " + std::to_string(start) + " to " +
+        throw FormatError(label.text() + ": bounds " + std::to_string(start) + " to " +
                           std::to_string(end) + " lie outside the page's row area (" +
                           std::to_string(tableEnd) + " to " +
                           std::to_string(page_.view().size()) + ")");

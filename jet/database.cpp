@@ -1,6 +1,5 @@
 #include "jet/database.h"
 
-#include "jet/table_scan.h"
 
 namespace jet {
 
@@ -127,11 +126,11 @@ Expected<Recordset> Database::openRecordset(std::string_view table, LockType loc
     if (!definition) {
         return definition.error();
     }
+    const std::string name = definition->name;
     try {
-        auto rows = listRows(*file_, *layout_, *definition);
-        return Recordset(*this, std::move(*definition), std::move(rows), lock);
+        return Recordset(*this, std::move(*definition), lock);
     } catch (const std::exception& e) {
-        return Error(path() + ": table '" + definition->name + "': " + e.what());
+        return Error(path() + ": table '" + name + "': " + e.what());
     }
 }
 

@@ -15,10 +15,13 @@ std::string pointerText(uint32_t pointer) {
            std::to_string(pointerPage(pointer));
 }
 
-ByteView longValueRow(PageFile& file, const FormatLayout& layout, uint32_t pointer) {
-    DataPage page(file.page(pointerPage(pointer)), layout);
-    return page.row(pointerSlot(pointer));
-}
+// A row of a long-value page, holding its page while in use.
+struct LongValueRow {
+    LongValueRow(PageFile& file, const FormatLayout& layout, uint32_t pointer)
+        : page(file.page(pointerPage(pointer)), layout), row(page.row(pointerSlot(pointer))) {}
+    DataPage page;
+    ByteView row;
+};
 
 Bytes readChain(PageFile& file, const FormatLayout& layout, uint32_t pointer, size_t length) {
     Bytes data;
@@ -31,7 +34,8 @@ Bytes readChain(PageFile& file, const FormatLayout& layout, uint32_t pointer, si
         if (!seen.insert(pointer).second) {
             throw FormatError("long value chain loops back to " + pointerText(pointer));
         }
-        ByteView row = longValueRow(file, layout, pointer);
+        LongValueRow held(file, layout, pointer);
+        const ByteView& row = held.row;
         uint32_t next = row.u32(0);
         auto chunk = row.bytes(4, row.size() - 4);
         size_t take = std::min(chunk.size(), length - data.size());
@@ -61,8 +65,8 @@ Bytes readLongValue(PageFile& file, const FormatLayout& layout, const ByteView& 
     }
     uint32_t pointer = field.u32(long_value::kPointerOffset);
     if (kind == long_value::kSinglePageFlag) {
-        ByteView row = longValueRow(file, layout, pointer);
-        auto bytes = row.bytes(0, length);
+        LongValueRow held(file, layout, pointer);
+        auto bytes = held.row.bytes(0, length);
         return Bytes(bytes.begin(), bytes.end());
     }
     if (kind == 0) {

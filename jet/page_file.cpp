@@ -10,7 +10,7 @@ namespace jet {
 Page::Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data)
     : number_(number),
       data_(std::move(data)),
-      view_(std::span<const uint8_t>(*data_), "page " + std::to_string(number)) {}
+      view_(std::span<const uint8_t>(*data_), ViewLabel::page(number)) {}
 
 namespace {
 std::string systemReason() {
@@ -90,16 +90,12 @@ Page PageFile::page(uint32_t number) {
         throw FormatError("page " + std::to_string(number) + " lies past the end of the file (" +
                           std::to_string(pageCount()) + " pages)");
     }
-    auto found = cache_.find(number);
-    if (found != cache_.end()) {
-        return Page(number, found->second);
+    if (auto cached = cache_.find(number)) {
+        return Page(number, std::move(cached));
     }
     auto data = std::make_shared<std::vector<uint8_t>>(pageSize_);
     readAt(uint64_t{number} * pageSize_, *data);
-    if (cache_.size() >= kCacheLimit) {
-        cache_.clear();  // pages in use stay alive through their Page objects
-    }
-    cache_.emplace(number, data);
+    cache_.put(number, data);
     return Page(number, std::move(data));
 }
 
@@ -117,8 +113,11 @@ void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
                       " written past the end of the file (" + std::to_string(pageCount()) +
                       " pages)");
     }
-    writeAt(uint64_t{number} * pageSize_, bytes);
+    // What was written is what a later read returns; after a failed write
+    // the page is read from the file again.
     cache_.erase(number);
+    writeAt(uint64_t{number} * pageSize_, bytes);
+    cache_.put(number, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
 }
 
 uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
@@ -155,7 +154,7 @@ void PageFile::truncatePages(uint32_t count) {
         }
     }
     size_ = size;
-    std::erase_if(cache_, [count](const auto& entry) { return entry.first >= count; });
+    cache_.eraseFrom(count);
 }
 
 void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "jet/byte_view.h"
 #include "jet/error.h"
+#include "jet/page_cache.h"
 
 namespace jet {
 
@@ -92,8 +92,11 @@ private:
     uint64_t size_ = 0;
     uint32_t pageSize_ = 0;
 
-    static constexpr size_t kCacheLimit = 8192;  // pages (32 MB of Jet 4 pages)
-    std::unordered_map<uint32_t, std::shared_ptr<const std::vector<uint8_t>>> cache_;
+    // Pages of a table are read once each in a scan; what is read again and
+    // again (definitions, usage maps, long-value pages, pages being
+    // filled) is few pages. 64 Jet 4 pages are 256 KB.
+    static constexpr size_t kCachedPages = 64;
+    PageCache cache_{kCachedPages};
 };
 
 }  // namespace jet

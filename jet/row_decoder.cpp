@@ -28,8 +28,11 @@ namespace {
 // The structure of one row: where its null mask and variable columns are.
 class RowStructure {
 public:
-    RowStructure(const FormatLayout& layout, const TableDefinition& table, const ByteView& row)
-        : row_(row), countSize_(layout.rowCountSize) {
+    // offsets is scratch storage, reused from row to row.
+    RowStructure(const FormatLayout& layout, const TableDefinition& table, const ByteView& row,
+                 std::vector<size_t>& offsets)
+        : row_(row), countSize_(layout.rowCountSize), offsets_(offsets) {
+        offsets_.clear();
         columnCount_ = countSize_ == 1 ? row.u8(0) : row.u16(0);
         size_t maskSize = (size_t{columnCount_} + 7) / 8;
         if (maskSize + countSize_ > row.size()) {
@@ -60,17 +63,17 @@ public:
 
     // The variable-length data of entry index; nullopt when the row has
     // fewer entries (the column was added after the row was written).
-    std::optional<ByteView> variable(uint16_t index, const std::string& label) const {
+    std::optional<ByteView> variable(uint16_t index, const ViewLabel& label) const {
         if (size_t{index} + 1 >= offsets_.size()) {
             return std::nullopt;
         }
         return row_.sub(offsets_[index], offsets_[index + 1] - offsets_[index], label);
     }
 
-    ByteView fixed(uint16_t offset, size_t size, const std::string& label) const {
+    ByteView fixed(uint16_t offset, size_t size, const ViewLabel& label) const {
         size_t start = countSize_ + size_t{offset};
         if (start + size > dataEnd_) {
-            throw FormatError(label + ": fixed data at " + std::to_string(start) + " + " +
+            throw FormatError(label.text() + ": fixed data at " + std::to_string(start) + " + " +
                               std::to_string(size) + " runs past the row's data (" +
                               std::to_string(dataEnd_) + " bytes)");
         }
@@ -145,7 +148,7 @@ private:
     uint16_t columnCount_ = 0;
     size_t maskStart_ = 0;
     size_t dataEnd_ = 0;
-    std::vector<size_t> offsets_;
+    std::vector<size_t>& offsets_;
 };
 
 // Access stores memo values compressed even where the column's compression
@@ -227,32 +230,41 @@ Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
 
 }  // namespace
 
-std::vector<Value> decodeRow(PageFile& file, const FormatLayout& layout,
-                             const TableDefinition& table, const ByteView& row) {
-    RowStructure structure(layout, table, row);
-    std::vector<Value> values;
-    values.reserve(table.columns.size());
-    for (const Column& column : table.columns) {
+void decodeRowInto(PageFile& file, const FormatLayout& layout, const TableDefinition& table,
+                   const ByteView& row, std::vector<Value>& values,
+                   std::vector<size_t>& offsetScratch) {
+    RowStructure structure(layout, table, row, offsetScratch);
+    values.resize(table.columns.size());
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        Value& value = values[i];
         if (column.type == ColumnType::Boolean) {
-            values.push_back(Value::boolean(structure.maskBit(column.number)));
+            value = Value::boolean(structure.maskBit(column.number));
             continue;
         }
         if (!structure.maskBit(column.number)) {
-            values.emplace_back();
+            value = Value();
             continue;
         }
-        std::string label = row.label() + ", column '" + column.name + "'";
+        ViewLabel label = row.viewLabel().column(column.name);
         if (column.isFixedLength()) {
             size_t size = fixedTypeSize(column.type);
             ByteView data = structure.fixed(column.fixedOffset, size != 0 ? size : column.length,
                                             label);
-            values.push_back(valueOf(file, layout, column, data));
+            value = valueOf(file, layout, column, data);
         } else if (auto data = structure.variable(column.varIndex, label)) {
-            values.push_back(valueOf(file, layout, column, *data));
+            value = valueOf(file, layout, column, *data);
         } else {
-            values.emplace_back();
+            value = Value();
         }
     }
+}
+
+std::vector<Value> decodeRow(PageFile& file, const FormatLayout& layout,
+                             const TableDefinition& table, const ByteView& row) {
+    std::vector<Value> values;
+    std::vector<size_t> offsets;
+    decodeRowInto(file, layout, table, row, values, offsets);
     return values;
 }
 

@@ -1,6 +1,8 @@
 // The write operations of Recordset: Delete of the current record, and
 // AddNew / set fields / Update. Each stored change is one write transaction
 // on the file, committed before the call returns.
+#include <algorithm>
+
 #include "jet/database.h"
 #include "jet/recordset.h"
 #include "jet/write_row_delete.h"
@@ -14,16 +16,16 @@ Status Recordset::deleteCurrent() {
     if (!isOpen()) return recordsetError("Delete", "the recordset is closed");
     if (lock_ == LockType::ReadOnly) return recordsetError("Delete", "the recordset is read-only");
     if (eof()) return recordsetError("Delete", "no current record");
-    if (deleted_[current_]) return recordsetError("Delete", "the current record is already deleted");
+    if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
         wr::WriteTransaction tx(database_->pages());
-        wr::deleteRowAt(tx, definition_, rows_[current_]);
+        wr::deleteRowAt(tx, definition_, currentLocation());
         tx.commit();
     } catch (const std::exception& e) {
         return recordsetError("Delete", e.what());
     }
-    deleted_[current_] = true;
-    currentValues_.reset();
+    refreshAfterWrite();
+    currentDeleted_ = true;
     return {};
 }
 
@@ -64,8 +66,9 @@ Status Recordset::update() {
         return recordsetError("Update", e.what());
     }
     pendingRecord_.reset();
-    rows_.push_back(stored);
-    deleted_.push_back(false);
+    added_.push_back(stored);
+    addedSorted_.insert(std::upper_bound(addedSorted_.begin(), addedSorted_.end(), stored), stored);
+    refreshAfterWrite();
     return {};
 }
 

@@ -94,7 +94,7 @@ TEST(Recordset, EmptyTableStartsAtEof) {
     EXPECT_TRUE(rs->eof());
     EXPECT_TRUE(rs->moveFirst());
     EXPECT_TRUE(rs->eof());
-    EXPECT_EQ(rs->recordCount(), 0u);
+    EXPECT_EQ(rs->recordCount().value(), 0u);
 }
 
 TEST(Recordset, NullsDeletedRowsAndMovedRows) {
@@ -114,9 +114,10 @@ TEST(Recordset, NullsDeletedRowsAndMovedRows) {
     EXPECT_EQ(order, (std::vector<std::string>{"row1col1", "row2col1", "row4col1", "(null)",
                                                "row7col1", "(null)", "(null)"}));
 
-    auto deleted = openSample("delTestV2000.mdb")->openRecordset("Table");
+    auto withDeleted = openSample("delTestV2000.mdb");  // lives as long as its recordset
+    auto deleted = withDeleted->openRecordset("Table");
     ASSERT_TRUE(deleted);
-    EXPECT_EQ(deleted->recordCount(), 2u);
+    EXPECT_EQ(deleted->recordCount().value(), 2u);
 }
 
 TEST(Recordset, ValuesThatTheReferenceDumpsLeaveOut) {
