@@ -64,7 +64,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::cmdGetDirscout_Click() {
     lstBox->list().clear();
     const std::string documents =
-        common::GetSpecialFolder(env_.special, platform::csidl::kPersonal);
+        common::GetSpecialFolder(env_.special, platform::csidl::kPersonal,
+                                 common::kLongSpecialFolderBuffer);
     const PathReport report = reportPaths(env_.programFolder, documents);
     AddProcessingItem(kInstalledPathCaption + report.installedPath);
     AddProcessingItem(kDefaultFilePathCaption + report.defaultFilePath);

@@ -141,7 +141,8 @@ void frmMain::setButtonsEnabled(bool enabled) {
 }
 
 std::string frmMain::documentsFolder() const {
-    return common::GetSpecialFolder(env_.special, platform::csidl::kPersonal);
+    return common::GetSpecialFolder(env_.special, platform::csidl::kPersonal,
+                                 common::kLongSpecialFolderBuffer);
 }
 
 void frmMain::AddProcessingItem(const std::string& text) {

@@ -4,9 +4,10 @@
 
 namespace common {
 
-std::string GetSpecialFolder(const platform::SpecialFolders& folders, int csidl) {
+std::string GetSpecialFolder(const platform::SpecialFolders& folders, int csidl,
+                             std::size_t bufferSize) {
     const std::optional<std::string> found = folders.lookup(csidl);
-    if (!found || found->empty() || found->size() >= kSpecialFolderBuffer) {
+    if (!found || found->empty() || found->size() >= bufferSize) {
         return {};
     }
     // The shell's answer ends at its first NUL character.

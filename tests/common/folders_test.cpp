@@ -53,4 +53,13 @@ TEST(GetSpecialFolder, FailedLookupGivesEmptyText) {
     EXPECT_EQ(GetSpecialFolder(folders, platform::csidl::kPersonal), "") << "too long";
 }
 
+TEST(GetSpecialFolder, ThePathReporterAndTheBatchWriterHaveTheLongerBuffer) {
+    platform::Settings settings;
+    settings.documents = "C:\\" + std::string(254, 'd');  // 257 characters
+    const platform::SpecialFolders folders(settings);
+    EXPECT_EQ(GetSpecialFolder(folders, platform::csidl::kPersonal), "");
+    EXPECT_EQ(GetSpecialFolder(folders, platform::csidl::kPersonal, common::kLongSpecialFolderBuffer),
+              *settings.documents);
+}
+
 }  // namespace
