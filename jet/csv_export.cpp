@@ -1,10 +1,7 @@
 #include "jet/csv_export.h"
 
-#include <charconv>
-#include <cinttypes>
-#include <cstdio>
-
 #include "jet/database.h"
+#include "jet/number_text.h"
 
 namespace jet {
 
@@ -35,21 +32,16 @@ void appendHex(std::string& out, const Bytes& bytes) {
     out.push_back('"');
 }
 
+// The units as a number with four decimals ("-0.0001").
 void appendCurrency(std::string& out, Currency value) {
     uint64_t magnitude = value.units < 0 ? 0 - static_cast<uint64_t>(value.units)
                                          : static_cast<uint64_t>(value.units);
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%04" PRIu64, value.units < 0 ? "-" : "",
-                  magnitude / 10000, magnitude % 10000);
-    out += text;
-}
-
-// printf's %.<precision>g in the C locale, whatever the process's locale.
-void appendGeneral(std::string& out, double value, int precision) {
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
-                                precision);
-    out.append(text, result.ptr);
+    if (value.units < 0) {
+        out.push_back('-');
+    }
+    appendUnsigned(out, magnitude / 10000);
+    out.push_back('.');
+    appendZeroPadded(out, static_cast<int64_t>(magnitude % 10000), 4);
 }
 
 }  // namespace
@@ -58,16 +50,18 @@ void appendCsvCell(std::string& out, const Value& value) {
     switch (value.kind()) {
         case Value::Kind::Null: break;
         case Value::Kind::Boolean: out += value.asBoolean() ? "1" : "0"; break;
-        case Value::Kind::Byte: out += std::to_string(value.asByte()); break;
-        case Value::Kind::Integer: out += std::to_string(value.asInteger()); break;
-        case Value::Kind::Long: out += std::to_string(value.asLong()); break;
+        case Value::Kind::Byte: appendInteger(out, value.asByte()); break;
+        case Value::Kind::Integer: appendInteger(out, value.asInteger()); break;
+        case Value::Kind::Long: appendInteger(out, value.asLong()); break;
         case Value::Kind::Currency: appendCurrency(out, value.asCurrency()); break;
         case Value::Kind::Single:
             appendGeneral(out, static_cast<double>(value.asSingle()), 8);
             break;
         case Value::Kind::Double: appendGeneral(out, value.asDouble(), 16); break;
         case Value::Kind::DateTime:
-            out += '"' + dateTimeText(value.asDateTime()) + '"';
+            out.push_back('"');
+            appendDateTimeText(out, value.asDateTime());
+            out.push_back('"');
             break;
         case Value::Kind::Text: appendQuotedText(out, value.asText()); break;
         case Value::Kind::Binary: appendHex(out, value.asBinary()); break;
@@ -92,26 +86,38 @@ Status exportCsv(Database& database, std::string_view table, std::ostream& out) 
     if (!recordset) {
         return recordset.error();
     }
-    out << csvHeader(recordset->definition()) << '\n';
-    std::string line;
+    // Lines are gathered and written a block at a time.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string block = csvHeader(recordset->definition()) + '\n';
+    block.reserve(kBlock * 2);
+    auto writeBlock = [&] {
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        block.clear();
+    };
     while (!recordset->eof()) {
-        auto values = recordset->currentValues();
+        auto values = recordset->currentValuesView();
         if (!values) {
+            writeBlock();
             return values.error();
         }
-        line.clear();
-        for (size_t i = 0; i < values->size(); ++i) {
-            if (i > 0) {
-                line.push_back(',');
+        bool first = true;
+        for (const Value& value : **values) {
+            if (!first) {
+                block.push_back(',');
             }
-            appendCsvCell(line, (*values)[i]);
+            first = false;
+            appendCsvCell(block, value);
         }
-        line.push_back('\n');
-        out << line;
+        block.push_back('\n');
+        if (block.size() >= kBlock) {
+            writeBlock();
+        }
         if (auto moved = recordset->moveNext(); !moved) {
+            writeBlock();
             return moved.error();
         }
     }
+    writeBlock();
     out.flush();
     return {};
 }

@@ -1,9 +1,10 @@
 #include "jet/value.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "jet/number_text.h"
 
 namespace jet {
 
@@ -77,17 +78,22 @@ void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
     year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+// printf's %02u for the numbers below 100 that a date and time hold.
+void appendTwoDigits(std::string& out, unsigned value) {
+    out.push_back(static_cast<char>('0' + value / 10));
+    out.push_back(static_cast<char>('0' + value % 10));
+}
+
 constexpr int64_t kDaysFrom1970To1899_12_30 = -25569;
 constexpr double kLargestDay = 1e9;
 
 }  // namespace
 
-std::string dateTimeText(DateTime value) {
+void appendDateTimeText(std::string& out, DateTime value) {
     double days = value.days;
     if (!std::isfinite(days) || std::fabs(days) > kLargestDay) {
-        char text[64];
-        auto result = std::to_chars(text, text + sizeof text, days, std::chars_format::general, 16);
-        return std::string(text, result.ptr);
+        appendGeneral(out, days, 16);
+        return;
     }
     // The whole part is the day, the fraction the time of that day, for
     // dates before 1899-12-30 too.
@@ -102,11 +108,22 @@ std::string dateTimeText(DateTime value) {
     unsigned month = 0;
     unsigned dayOfMonth = 0;
     civilFromDays(day + kDaysFrom1970To1899_12_30, year, month, dayOfMonth);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02lld:%02lld:%02lld",
-                  static_cast<long long>(year), month, dayOfMonth,
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
+    appendZeroPadded(out, year, 4);
+    out.push_back('-');
+    appendTwoDigits(out, month);
+    out.push_back('-');
+    appendTwoDigits(out, dayOfMonth);
+    out.push_back(' ');
+    appendTwoDigits(out, static_cast<unsigned>(seconds / 3600));
+    out.push_back(':');
+    appendTwoDigits(out, static_cast<unsigned>(seconds / 60 % 60));
+    out.push_back(':');
+    appendTwoDigits(out, static_cast<unsigned>(seconds % 60));
+}
+
+std::string dateTimeText(DateTime value) {
+    std::string text;
+    appendDateTimeText(text, value);
     return text;
 }
 

@@ -109,5 +109,6 @@ const char* kindName(Value::Kind kind);
 std::string decimalText(const Decimal& value);
 std::string guidText(const Guid& value);
 std::string dateTimeText(DateTime value);
+void appendDateTimeText(std::string& out, DateTime value);
 
 }  // namespace jet
