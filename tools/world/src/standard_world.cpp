@@ -30,8 +30,12 @@ void buildInstallation(const Sandbox& box, const Installation& inst, int serial)
     box.writeFile(join(f, "Rules\\Sizing\\Half.siz"), "size half\r\n");
     if (inst.layoutFile) box.writeFile(join(f, "QuorAtbLayout.atb"), "layout\r\n");
     if (inst.gblFiles) {
+        // A.GBL has its partner A.001; a name in other capitals has none.
         box.writeFile(join(f, "Rules.GBL"), "old global rules\r\n");
-        box.writeFile(join(f, "Layout.Gbl"), "old global layout\r\n");
+        box.writeFile(join(f, "Rules.001"), "partner of Rules.GBL\r\n");
+        box.writeFile(join(f, "Layout.gbl"), "old global layout\r\n");
+        box.writeFile(join(f, "Layout.001"), "no partner: Layout.gbl is not in capitals\r\n");
+        box.writeFile(join(f, "Rules\\Old.GBL"), "a GBL file in a subfolder\r\n");
     }
     box.writeFile(join(f, "desktop.ini"), "[.ShellClassInfo]\r\n");
     box.setHidden(join(f, "desktop.ini"));
