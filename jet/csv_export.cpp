@@ -7,18 +7,29 @@ namespace jet {
 
 namespace {
 
+// The C-style escape of a character, or null for one written as it is.
+const char* escapeOf(char c) {
+    switch (c) {
+        case '"': return "\"\"";
+        case '\\': return "\\\\";
+        case '\r': return "\\r";
+        case '\n': return "\\n";
+        case '\t': return "\\t";
+        default: return nullptr;
+    }
+}
+
 void appendQuotedText(std::string& out, const std::string& text) {
     out.push_back('"');
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\"\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default: out.push_back(c);
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const char* escape = escapeOf(text[i])) {
+            out.append(text, plainFrom, i - plainFrom);
+            out += escape;
+            plainFrom = i + 1;
         }
     }
+    out.append(text, plainFrom);
     out.push_back('"');
 }
 

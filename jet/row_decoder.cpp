@@ -153,11 +153,12 @@ private:
 
 // Access stores memo values compressed even where the column's compression
 // flag is clear, so the FF FE mark alone decides.
-std::string textOf(const FormatLayout& layout, std::span<const uint8_t> bytes) {
+void textInto(const FormatLayout& layout, std::span<const uint8_t> bytes, Value& value) {
     if (layout.version == JetVersion::Jet3) {
-        return cp1252ToUtf8(bytes);
+        cp1252ToUtf8(bytes, value.resetText());
+    } else {
+        jet4TextToUtf8(bytes, true, value.resetText());
     }
-    return jet4TextToUtf8(bytes, true);
 }
 
 Decimal decimalOf(const ByteView& data, const Column& column) {
@@ -198,8 +199,8 @@ Bytes longValueOf(PageFile& file, const FormatLayout& layout, const ByteView& da
     }
 }
 
-Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
-              const ByteView& data) {
+void storeValue(PageFile& file, const FormatLayout& layout, const Column& column,
+                const ByteView& data, Value& value) {
     size_t needed = fixedTypeSize(column.type);
     if (needed > 0 && data.size() < needed) {
         throw FormatError(data.label() + ": " + std::to_string(data.size()) + " bytes for a " +
@@ -207,25 +208,24 @@ Value valueOf(PageFile& file, const FormatLayout& layout, const Column& column,
                           std::to_string(needed));
     }
     switch (column.type) {
-        case ColumnType::Boolean: return Value::boolean(data.size() > 0 && data.u8(0) != 0);
-        case ColumnType::Byte: return Value::byte(data.u8(0));
-        case ColumnType::Integer: return Value::integer(data.i16(0));
-        case ColumnType::Long: return Value::longInteger(data.i32(0));
-        case ColumnType::Currency: return Value::currency(Currency{data.i64(0)});
-        case ColumnType::Single: return Value::single(data.f32(0));
-        case ColumnType::Double: return Value::real(data.f64(0));
-        case ColumnType::DateTime: return Value::dateTime(DateTime{data.f64(0)});
-        case ColumnType::Guid: return Value::guid(guidOf(data));
-        case ColumnType::Numeric: return Value::decimal(decimalOf(data, column));
-        case ColumnType::Text: return Value::text(textOf(layout, data.all()));
-        case ColumnType::Binary: return Value::binary(Bytes(data.all().begin(), data.all().end()));
-        case ColumnType::Memo:
-            return Value::text(textOf(layout, longValueOf(file, layout, data)));
-        case ColumnType::Ole: return Value::binary(longValueOf(file, layout, data));
+        case ColumnType::Boolean: value = Value::boolean(data.size() > 0 && data.u8(0) != 0); return;
+        case ColumnType::Byte: value = Value::byte(data.u8(0)); return;
+        case ColumnType::Integer: value = Value::integer(data.i16(0)); return;
+        case ColumnType::Long: value = Value::longInteger(data.i32(0)); return;
+        case ColumnType::Currency: value = Value::currency(Currency{data.i64(0)}); return;
+        case ColumnType::Single: value = Value::single(data.f32(0)); return;
+        case ColumnType::Double: value = Value::real(data.f64(0)); return;
+        case ColumnType::DateTime: value = Value::dateTime(DateTime{data.f64(0)}); return;
+        case ColumnType::Guid: value = Value::guid(guidOf(data)); return;
+        case ColumnType::Numeric: value = Value::decimal(decimalOf(data, column)); return;
+        case ColumnType::Text: textInto(layout, data.all(), value); return;
+        case ColumnType::Binary: value = Value::binary(Bytes(data.all().begin(), data.all().end())); return;
+        case ColumnType::Memo: textInto(layout, longValueOf(file, layout, data), value); return;
+        case ColumnType::Ole: value = Value::binary(longValueOf(file, layout, data)); return;
     }
     // Type codes the engine does not know (0x0D, 0x0E, 0x11 of some system
     // tables): their stored bytes.
-    return Value::binary(Bytes(data.all().begin(), data.all().end()));
+    value = Value::binary(Bytes(data.all().begin(), data.all().end()));
 }
 
 }  // namespace
@@ -251,9 +251,9 @@ void decodeRowInto(PageFile& file, const FormatLayout& layout, const TableDefini
             size_t size = fixedTypeSize(column.type);
             ByteView data = structure.fixed(column.fixedOffset, size != 0 ? size : column.length,
                                             label);
-            value = valueOf(file, layout, column, data);
+            storeValue(file, layout, column, data, value);
         } else if (auto data = structure.variable(column.varIndex, label)) {
-            value = valueOf(file, layout, column, *data);
+            storeValue(file, layout, column, *data, value);
         } else {
             value = Value();
         }

@@ -123,7 +123,7 @@ TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
     table.name = std::string(name);
     table.firstPage = firstPage;
     std::vector<uint8_t> bytes = collectDefinition(file, layout, firstPage, table.pages);
-    ByteView def(bytes, "table definition at page " + std::to_string(firstPage));
+    ByteView def(bytes, ViewLabel::numbered("table definition at page ", firstPage));
 
     table.rowCount = def.u32(layout.tdefRowCountOffset);
     table.autoNumber = def.u32(layout.tdefAutoNumberOffset);

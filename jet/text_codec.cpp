@@ -38,9 +38,8 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-std::string cp1252ToUtf8(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+void cp1252ToUtf8(std::span<const uint8_t> bytes, std::string& out) {
+    out.clear();
     for (uint8_t b : bytes) {
         if (b >= 0x80 && b < 0xA0) {
             appendUtf8(out, kCp1252High[b - 0x80]);
@@ -48,6 +47,12 @@ std::string cp1252ToUtf8(std::span<const uint8_t> bytes) {
             appendUtf8(out, b);
         }
     }
+}
+
+std::string cp1252ToUtf8(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    cp1252ToUtf8(bytes, out);
     return out;
 }
 
@@ -76,6 +81,14 @@ public:
             appendUtf8(out_, u);
         }
     }
+    // Characters below 0x80 (none of them a surrogate), appended as they are.
+    void ascii(std::span<const uint8_t> bytes) {
+        if (pendingHigh_ != 0) {
+            appendUtf8(out_, kReplacement);
+            pendingHigh_ = 0;
+        }
+        out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
     void finish() {
         if (pendingHigh_ != 0) {
             appendUtf8(out_, kReplacement);
@@ -90,23 +103,40 @@ private:
 
 }  // namespace
 
-std::string utf16ToUtf8(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() / 2);
+namespace {
+
+void appendUtf16(std::span<const uint8_t> bytes, std::string& out) {
     Utf16Decoder decoder(out);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         decoder.unit(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
     }
     decoder.finish();
+}
+
+// The length of the run of bytes 0x01 to 0x7F from the start.
+size_t asciiRun(std::span<const uint8_t> bytes) {
+    size_t n = 0;
+    while (n < bytes.size() && bytes[n] != 0x00 && bytes[n] < 0x80) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string utf16ToUtf8(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    appendUtf16(bytes, out);
     return out;
 }
 
-std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed) {
+void jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed, std::string& out) {
+    out.clear();
     if (!mayBeCompressed || bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) {
-        return utf16ToUtf8(bytes);
+        appendUtf16(bytes, out);
+        return;
     }
-    std::string out;
-    out.reserve(bytes.size());
     Utf16Decoder decoder(out);
     bool compressed = true;
     size_t i = 2;
@@ -115,8 +145,13 @@ std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed)
             compressed = !compressed;
             ++i;
         } else if (compressed) {
-            decoder.unit(bytes[i]);
-            ++i;
+            if (size_t run = asciiRun(bytes.subspan(i)); run > 0) {
+                decoder.ascii(bytes.subspan(i, run));
+                i += run;
+            } else {
+                decoder.unit(bytes[i]);
+                ++i;
+            }
         } else if (i + 1 < bytes.size()) {
             decoder.unit(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
             i += 2;
@@ -125,6 +160,12 @@ std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed)
         }
     }
     decoder.finish();
+}
+
+std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed) {
+    std::string out;
+    out.reserve(bytes.size());
+    jet4TextToUtf8(bytes, mayBeCompressed, out);
     return out;
 }
 

@@ -22,6 +22,11 @@ std::string utf16ToUtf8(std::span<const uint8_t> bytes);
 // between one-byte characters and UTF-16 pairs), UTF-16 otherwise.
 std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed);
 
+// The same into out (replacing its content, keeping its storage), for
+// decoding row after row.
+void cp1252ToUtf8(std::span<const uint8_t> bytes, std::string& out);
+void jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed, std::string& out);
+
 // UTF-8 to UTF-16 little-endian; invalid sequences become U+FFFD.
 std::vector<uint8_t> utf8ToUtf16(std::string_view text);
 

@@ -78,11 +78,10 @@ void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
     year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-// printf's %02u for the numbers below 100 that a date and time hold.
-void appendTwoDigits(std::string& out, unsigned value) {
-    out.push_back(static_cast<char>('0' + value / 10));
-    out.push_back(static_cast<char>('0' + value % 10));
-}
+// The digits of printf's %02u for the numbers below 100 that a date and
+// time hold.
+char tens(unsigned value) { return static_cast<char>('0' + value / 10); }
+char ones(unsigned value) { return static_cast<char>('0' + value % 10); }
 
 constexpr int64_t kDaysFrom1970To1899_12_30 = -25569;
 constexpr double kLargestDay = 1e9;
@@ -109,16 +108,13 @@ void appendDateTimeText(std::string& out, DateTime value) {
     unsigned dayOfMonth = 0;
     civilFromDays(day + kDaysFrom1970To1899_12_30, year, month, dayOfMonth);
     appendZeroPadded(out, year, 4);
-    out.push_back('-');
-    appendTwoDigits(out, month);
-    out.push_back('-');
-    appendTwoDigits(out, dayOfMonth);
-    out.push_back(' ');
-    appendTwoDigits(out, static_cast<unsigned>(seconds / 3600));
-    out.push_back(':');
-    appendTwoDigits(out, static_cast<unsigned>(seconds / 60 % 60));
-    out.push_back(':');
-    appendTwoDigits(out, static_cast<unsigned>(seconds % 60));
+    auto hours = static_cast<unsigned>(seconds / 3600);
+    auto minutes = static_cast<unsigned>(seconds / 60 % 60);
+    auto secs = static_cast<unsigned>(seconds % 60);
+    char rest[] = {'-', tens(month), ones(month),     '-', tens(dayOfMonth), ones(dayOfMonth),
+                   ' ', tens(hours), ones(hours),     ':', tens(minutes),    ones(minutes),
+                   ':', tens(secs),  ones(secs)};
+    out.append(rest, sizeof rest);
 }
 
 std::string dateTimeText(DateTime value) {

@@ -91,6 +91,17 @@ public:
     const Guid& asGuid() const { return std::get<11>(storage_); }
     const Decimal& asDecimal() const { return std::get<12>(storage_); }
 
+    // Makes the value an empty text and returns the text for filling; a
+    // text it already held keeps its storage (for decoding row after row).
+    std::string& resetText() {
+        if (storage_.index() != 9) {
+            storage_.emplace<9>();
+        }
+        std::string& text = std::get<9>(storage_);
+        text.clear();
+        return text;
+    }
+
     friend bool operator==(const Value&, const Value&) = default;
 
 private:

@@ -2,31 +2,32 @@
 
 namespace jet {
 
-ViewLabel ViewLabel::page(uint32_t number) {
-    ViewLabel label;
-    label.kind_ = Kind::Page;
-    label.page_ = number;
+ViewLabel ViewLabel::numbered(const char* prefix, uint32_t number) {
+    ViewLabel label(prefix);
+    label.kind_ = Kind::Numbered;
+    label.number_ = number;
     return label;
 }
 
 ViewLabel ViewLabel::row(uint32_t page, uint16_t slot) {
     ViewLabel label;
     label.kind_ = Kind::Row;
-    label.page_ = page;
+    label.number_ = page;
     label.slot_ = slot;
     return label;
 }
 
 ViewLabel ViewLabel::column(const std::string& name) const {
-    ViewLabel label = column_ == nullptr ? *this : ViewLabel(text());
+    ViewLabel label = *this;
     label.column_ = &name;
     return label;
 }
 
 std::string ViewLabel::baseText() const {
     switch (kind_) {
-        case Kind::Page: return "page " + std::to_string(page_);
-        case Kind::Row: return "row " + std::to_string(slot_) + " of page " + std::to_string(page_);
+        case Kind::Numbered: return text_ + std::to_string(number_);
+        case Kind::Row:
+            return "row " + std::to_string(slot_) + " of page " + std::to_string(number_);
         case Kind::Text: break;
     }
     return text_;
