@@ -145,7 +145,7 @@ void fillCatalog(std::vector<NewTable>& tables, MemoryPages& pages, double now) 
                                       object_type::kTable, 0, now));
     }
     wr::TableAppender appender(pages, catalog.def, catalog.longValueMaps);
-    for (auto& row : rows) appender.append(std::move(row));
+    for (auto& row : rows) appender.append(row);
     appender.finish();
     catalog.def.rowCount = appender.appended();
 }

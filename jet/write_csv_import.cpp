@@ -1,5 +1,6 @@
 #include "jet/write_csv_import.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "jet/database.h"
@@ -12,48 +13,43 @@ namespace jet {
 
 namespace {
 
-// Splits the text of one record into cells; false when a quoted cell is
-// still open at the end.
-bool splitRecord(const std::string& text, std::vector<CsvCell>& cells) {
-    cells.clear();
-    CsvCell cell;
+// Splits the text of one record into cells, reusing their storage; false
+// when a quoted cell is still open at the end.
+bool splitRecord(std::string_view text, std::vector<CsvCell>& cells) {
+    size_t count = 0;
     size_t i = 0;
-    bool atStart = true;
     while (true) {
-        if (atStart && i < text.size() && text[i] == '"') {
-            cell.quoted = true;
+        if (count == cells.size()) cells.emplace_back();
+        CsvCell& cell = cells[count++];
+        cell.text.clear();
+        cell.quoted = i < text.size() && text[i] == '"';
+        if (cell.quoted) {
             ++i;
             while (true) {
-                if (i >= text.size()) return false;
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        cell.text.push_back('"');
-                        i += 2;
-                        continue;
-                    }
+                size_t quote = text.find('"', i);
+                if (quote == std::string_view::npos) return false;
+                cell.text.append(text, i, quote - i);
+                i = quote + 1;
+                if (i < text.size() && text[i] == '"') {
+                    cell.text.push_back('"');
                     ++i;
-                    break;
+                    continue;
                 }
-                cell.text.push_back(text[i++]);
+                break;
             }
             if (i < text.size() && text[i] != ',') {
                 throw std::runtime_error("unexpected text after a closing quote");
             }
+        } else {
+            size_t end = std::min(text.find(',', i), text.size());
+            cell.text.append(text, i, end - i);
+            i = end;
         }
-        atStart = false;
         if (i >= text.size()) {
-            cells.push_back(std::move(cell));
+            cells.resize(count);
             return true;
         }
-        if (text[i] == ',') {
-            cells.push_back(std::move(cell));
-            cell = CsvCell();
-            atStart = true;
-            ++i;
-            continue;
-        }
-        if (cell.quoted) throw std::runtime_error("unexpected text after a closing quote");
-        cell.text.push_back(text[i++]);
+        ++i;  // the comma
     }
 }
 
@@ -61,51 +57,60 @@ std::string where(const Database& db, std::string_view table) {
     return db.path() + ": table '" + std::string(table) + "': ";
 }
 
-Value cellValue(const Column& column, const CsvCell& cell) {
-    if (!cell.quoted && cell.text.empty()) return Value::null();
+// The value of a cell, into value (whose text storage is reused).
+void storeCell(const Column& column, const CsvCell& cell, Value& value) {
+    if (!cell.quoted && cell.text.empty()) {
+        value = Value::null();
+        return;
+    }
     switch (column.type) {
         case ColumnType::Text:
         case ColumnType::Memo:
-            return Value::text(cell.quoted ? unescapeCsvText(cell.text) : cell.text);
+            if (cell.quoted) {
+                unescapeCsvText(cell.text, value.resetText());
+            } else {
+                value.resetText() = cell.text;
+            }
+            return;
         case ColumnType::Binary:
         case ColumnType::Ole: {
             std::optional<Bytes> bytes = wr::parseHex(cell.text);
             if (!bytes) throw FormatError("column " + column.name + ": \"" + cell.text + "\" is not hex bytes");
-            return Value::binary(std::move(*bytes));
+            value = Value::binary(std::move(*bytes));
+            return;
         }
-        default: return wr::convertForColumn(column, Value::text(cell.text));
+        default: value = wr::convertTextForColumn(column, cell.text);
     }
 }
 
 }  // namespace
 
 bool CsvRecordReader::next(std::vector<CsvCell>& cells) {
-    std::string line;
-    std::string record;
-    if (!std::getline(in_, record)) return false;
+    if (!std::getline(in_, record_)) return false;
     ++lineNumber_;
     recordLine_ = lineNumber_;
-    if (lineNumber_ == 1 && record.rfind("\xEF\xBB\xBF", 0) == 0) record.erase(0, 3);  // byte-order mark
-    if (!record.empty() && record.back() == '\r') record.pop_back();
-    while (!splitRecord(record, cells)) {
-        if (!std::getline(in_, line)) throw std::runtime_error("a quoted cell is not closed");
+    if (lineNumber_ == 1 && record_.rfind("\xEF\xBB\xBF", 0) == 0) record_.erase(0, 3);  // byte-order mark
+    if (!record_.empty() && record_.back() == '\r') record_.pop_back();
+    while (!splitRecord(record_, cells)) {
+        if (!std::getline(in_, line_)) throw std::runtime_error("a quoted cell is not closed");
         ++lineNumber_;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        record += '\n';
-        record += line;
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        record_ += '\n';
+        record_ += line_;
     }
     return true;
 }
 
-std::string unescapeCsvText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void unescapeCsvText(std::string_view text, std::string& out) {
+    out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 >= text.size()) {
-            out.push_back(text[i]);
-            continue;
+        size_t backslash = text.find('\\', i);
+        if (backslash == std::string_view::npos || backslash + 1 >= text.size()) {
+            out.append(text, i);
+            return;
         }
-        char next = text[i + 1];
+        out.append(text, i, backslash - i);
+        char next = text[backslash + 1];
         if (next == '\\') out.push_back('\\');
         else if (next == 'r') out.push_back('\r');
         else if (next == 'n') out.push_back('\n');
@@ -114,8 +119,13 @@ std::string unescapeCsvText(std::string_view text) {
             out.push_back('\\');
             out.push_back(next);
         }
-        ++i;
+        i = backslash + 1;
     }
+}
+
+std::string unescapeCsvText(std::string_view text) {
+    std::string out;
+    unescapeCsvText(text, out);
     return out;
 }
 
@@ -147,7 +157,11 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
         }
         wr::WriteTransaction tx(database.pages());
         wr::TableAppender appender(tx, *def, wr::readLongValueMaps(tx, *def));
-        std::vector<Value> values;
+        // One record's values, kept from record to record for their storage;
+        // the columns the header leaves out are Null.
+        std::vector<Value> values(def->columns.size());
+        std::vector<bool> named(def->columns.size(), false);
+        for (size_t index : columnOf) named[index] = true;
         while (true) {
             try {
                 if (!reader.next(cells)) break;
@@ -155,11 +169,13 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                     throw FormatError("the line has " + std::to_string(cells.size()) + " cells, the header " +
                                       std::to_string(columnOf.size()));
                 }
-                values.assign(def->columns.size(), Value());
-                for (size_t i = 0; i < cells.size(); ++i) {
-                    values[columnOf[i]] = cellValue(def->columns[columnOf[i]], cells[i]);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    if (!named[i]) values[i] = Value();
                 }
-                appender.append(std::move(values));
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    storeCell(def->columns[columnOf[i]], cells[i], values[columnOf[i]]);
+                }
+                appender.append(values);
             } catch (const IoError&) {
                 throw;
             } catch (const std::exception& e) {

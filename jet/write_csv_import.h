@@ -29,7 +29,8 @@ class CsvRecordReader {
 public:
     explicit CsvRecordReader(std::istream& in) : in_(in) {}
     // The next record; false at the end of the input. Raises
-    // std::runtime_error for a malformed record.
+    // std::runtime_error for a malformed record. The cells' storage is
+    // reused from record to record.
     bool next(std::vector<CsvCell>& cells);
     // Line number where the last record began (1 for the first line).
     uint64_t line() const { return recordLine_; }
@@ -38,10 +39,14 @@ private:
     std::istream& in_;
     uint64_t lineNumber_ = 0;
     uint64_t recordLine_ = 0;
+    std::string record_;  // kept from record to record for its storage
+    std::string line_;
 };
 
 // Undoes the escapes of a canonical text cell: \\ \r \n \t.
 std::string unescapeCsvText(std::string_view text);
+// The same into out (replacing its content).
+void unescapeCsvText(std::string_view text, std::string& out);
 
 // Appends the rows to the table of that name (without regard to case);
 // returns how many. source names the CSV in messages.

@@ -21,31 +21,31 @@ bool isLongValue(ColumnType type) { return type == ColumnType::Memo || type == C
     throw FormatError("column " + column.name + ": " + cause);
 }
 
-// The stored bytes of a non-null value of a fixed-size type.
-std::vector<uint8_t> encodeFixed(const Column& column, const Value& value) {
-    std::vector<uint8_t> out(8, 0);
-    std::span<uint8_t> b(out);
+// Appends the stored bytes of a non-null value of a fixed-size type.
+void appendFixed(const Column& column, const Value& value, std::vector<uint8_t>& out) {
+    size_t at = out.size();
+    auto grow = [&out, at](size_t n) {
+        out.resize(at + n, 0);
+        return std::span<uint8_t>(out).subspan(at);
+    };
     switch (column.type) {
-        case ColumnType::Byte: out.resize(1); put8(b, 0, value.asByte()); break;
-        case ColumnType::Integer:
-            out.resize(2);
-            put16(b, 0, static_cast<uint16_t>(value.asInteger()));
+        case ColumnType::Byte: put8(grow(1), 0, value.asByte()); break;
+        case ColumnType::Integer: put16(grow(2), 0, static_cast<uint16_t>(value.asInteger())); break;
+        case ColumnType::Long: put32(grow(4), 0, static_cast<uint32_t>(value.asLong())); break;
+        case ColumnType::Currency:
+            put64(grow(8), 0, static_cast<uint64_t>(value.asCurrency().units));
             break;
-        case ColumnType::Long:
-            out.resize(4);
-            put32(b, 0, static_cast<uint32_t>(value.asLong()));
+        case ColumnType::Single: putF32(grow(4), 0, value.asSingle()); break;
+        case ColumnType::Double: putF64(grow(8), 0, value.asDouble()); break;
+        case ColumnType::DateTime: putF64(grow(8), 0, value.asDateTime().days); break;
+        case ColumnType::Guid:
+            out.insert(out.end(), value.asGuid().bytes.begin(), value.asGuid().bytes.end());
             break;
-        case ColumnType::Currency: put64(b, 0, static_cast<uint64_t>(value.asCurrency().units)); break;
-        case ColumnType::Single: out.resize(4); putF32(b, 0, value.asSingle()); break;
-        case ColumnType::Double: putF64(b, 0, value.asDouble()); break;
-        case ColumnType::DateTime: putF64(b, 0, value.asDateTime().days); break;
-        case ColumnType::Guid: out.assign(value.asGuid().bytes.begin(), value.asGuid().bytes.end()); break;
         case ColumnType::Numeric: {
             // A sign byte, then the magnitude as four little-endian 32-bit
             // words, the most significant first.
             const Decimal& d = value.asDecimal();
-            out.assign(17, 0);
-            std::span<uint8_t> n(out);
+            std::span<uint8_t> n = grow(17);
             n[0] = d.negative ? 0x80 : 0x00;
             put32(n, 1, static_cast<uint32_t>(d.high >> 32));
             put32(n, 5, static_cast<uint32_t>(d.high));
@@ -53,59 +53,14 @@ std::vector<uint8_t> encodeFixed(const Column& column, const Value& value) {
             put32(n, 13, static_cast<uint32_t>(d.low));
             break;
         }
-        default: refuse(column, std::string("cannot write values of type ") +
-                                    std::string(columnTypeName(column.type)));
-    }
-    return out;
-}
-
-std::vector<uint8_t> encodeVariable(const Column& column, const Value& value) {
-    switch (column.type) {
-        case ColumnType::Text:
-        case ColumnType::Memo: {
-            std::u16string units;
-            if (!utf8ToUtf16(value.asText(), units)) refuse(column, "the text is not valid UTF-8");
-            if (column.type == ColumnType::Text && units.size() * 2 > column.length) {
-                refuse(column, "a text of " + std::to_string(units.size()) +
-                                   " characters is longer than the column's " +
-                                   std::to_string(column.length / 2));
-            }
-            return encodeText(units, column.compressedUnicode);
-        }
-        case ColumnType::Binary:
-            if (value.asBinary().size() > column.length) {
-                refuse(column, "a value of " + std::to_string(value.asBinary().size()) +
-                                   " bytes is longer than the column's " +
-                                   std::to_string(column.length));
-            }
-            return value.asBinary();
-        case ColumnType::Ole: return value.asBinary();
-        default: return encodeFixed(column, value);
+        default:
+            refuse(column, std::string("cannot write values of type ") +
+                               std::string(columnTypeName(column.type)));
     }
 }
 
-struct Cell {
-    const Column* column = nullptr;
-    bool null = true;
-    std::vector<uint8_t> data;  // stored bytes (of a long value: its content)
-    bool inlineLong = true;
-};
-
-uint32_t cellStoredSize(const Cell& cell) {
-    if (cell.null) return 0;
-    if (!isLongValue(cell.column->type)) return static_cast<uint32_t>(cell.data.size());
-    return long_value::kReferenceSize + (cell.inlineLong ? static_cast<uint32_t>(cell.data.size()) : 0);
-}
-
-struct Shape {
-    uint16_t columnCount = 0;
-    uint32_t fixedSize = 0;
-    uint16_t varCount = 0;
-    bool hasVarArea = false;
-};
-
-Shape shapeOf(const TableDefinition& def) {
-    Shape s;
+RowPacker::Shape shapeOf(const TableDefinition& def) {
+    RowPacker::Shape s;
     uint32_t highestNumber = 0;
     uint32_t varEntries = 0;
     for (const Column& c : def.columns) {
@@ -124,11 +79,58 @@ Shape shapeOf(const TableDefinition& def) {
     return s;
 }
 
-uint32_t rowLength(const Shape& shape, const std::vector<Cell>& cells) {
-    uint32_t length = 2 + shape.fixedSize + (shape.columnCount + 7) / 8;
-    if (shape.hasVarArea) {
-        length += 2 + 2u * shape.varCount + 2;
-        for (const Cell& cell : cells) {
+uint32_t cellStoredSize(const RowPacker::Cell& cell) {
+    if (cell.null) return 0;
+    if (!isLongValue(cell.column->type)) return cell.size;
+    return long_value::kReferenceSize + (cell.inlineLong ? cell.size : 0);
+}
+
+}  // namespace
+
+uint32_t maxRowLength(uint32_t pageSize) { return pageSize - data_page::kFirstSlotOffset - 2; }
+
+RowPacker::RowPacker(const TableDefinition& definition, uint32_t pageSize)
+    : def_(definition), maxLength_(maxRowLength(pageSize)), shape_(shapeOf(definition)) {}
+
+std::span<const uint8_t> RowPacker::bytesOf(const Cell& cell) const {
+    return std::span<const uint8_t>(data_).subspan(cell.start, cell.size);
+}
+
+void RowPacker::encodeCell(Cell& cell, const Value& value) {
+    const Column& column = *cell.column;
+    cell.start = static_cast<uint32_t>(data_.size());
+    switch (column.type) {
+        case ColumnType::Text:
+        case ColumnType::Memo:
+            if (!utf8ToUtf16(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
+            if (column.type == ColumnType::Text && units_.size() * 2 > column.length) {
+                refuse(column, "a text of " + std::to_string(units_.size()) +
+                                   " characters is longer than the column's " +
+                                   std::to_string(column.length / 2));
+            }
+            appendEncodedText(units_, column.compressedUnicode, data_);
+            break;
+        case ColumnType::Binary:
+            if (value.asBinary().size() > column.length) {
+                refuse(column, "a value of " + std::to_string(value.asBinary().size()) +
+                                   " bytes is longer than the column's " +
+                                   std::to_string(column.length));
+            }
+            data_.insert(data_.end(), value.asBinary().begin(), value.asBinary().end());
+            break;
+        case ColumnType::Ole:
+            data_.insert(data_.end(), value.asBinary().begin(), value.asBinary().end());
+            break;
+        default: appendFixed(column, value, data_);
+    }
+    cell.size = static_cast<uint32_t>(data_.size()) - cell.start;
+}
+
+uint32_t RowPacker::rowLength() const {
+    uint32_t length = 2 + shape_.fixedSize + (shape_.columnCount + 7) / 8;
+    if (shape_.hasVarArea) {
+        length += 2 + 2u * shape_.varCount + 2;
+        for (const Cell& cell : cells_) {
             if (!cell.column->isFixedLength()) length += cellStoredSize(cell);
         }
     }
@@ -136,116 +138,119 @@ uint32_t rowLength(const Shape& shape, const std::vector<Cell>& cells) {
 }
 
 // Moves long values out of the row, largest first, until the row fits.
-void placeLongValues(const Shape& shape, std::vector<Cell>& cells, uint32_t maxLength) {
-    for (Cell& cell : cells) {
-        if (!cell.null && isLongValue(cell.column->type) && cell.data.size() > kInlineLongValueLimit) {
+void RowPacker::placeLongValues() {
+    for (Cell& cell : cells_) {
+        if (!cell.null && isLongValue(cell.column->type) && cell.size > kInlineLongValueLimit) {
             cell.inlineLong = false;
         }
     }
-    while (rowLength(shape, cells) > maxLength) {
+    while (rowLength() > maxLength_) {
         Cell* largest = nullptr;
-        for (Cell& cell : cells) {
+        for (Cell& cell : cells_) {
             if (!cell.null && isLongValue(cell.column->type) && cell.inlineLong &&
-                (largest == nullptr || cell.data.size() > largest->data.size())) {
+                (largest == nullptr || cell.size > largest->size)) {
                 largest = &cell;
             }
         }
         if (largest == nullptr) {
-            throw FormatError("the record needs " + std::to_string(rowLength(shape, cells)) +
-                              " bytes, more than the " + std::to_string(maxLength) +
+            throw FormatError("the record needs " + std::to_string(rowLength()) +
+                              " bytes, more than the " + std::to_string(maxLength_) +
                               " a row may take");
         }
         largest->inlineLong = false;
     }
 }
 
-std::vector<uint8_t> longValueReference(const Cell& cell, LongValueStore& store, uint32_t maxLength) {
-    const auto size = static_cast<uint32_t>(cell.data.size());
-    if (size > long_value::kLengthMask) refuse(*cell.column, "the value is too long");
-    std::vector<uint8_t> out(long_value::kReferenceSize, 0);
-    std::span<uint8_t> b(out);
+void RowPacker::appendLongValueReference(const Cell& cell, LongValueStore& store) {
+    if (cell.size > long_value::kLengthMask) refuse(*cell.column, "the value is too long");
+    size_t at = row_.size();
+    row_.resize(at + long_value::kReferenceSize, 0);
+    std::span<uint8_t> ref = std::span<uint8_t>(row_).subspan(at);
     if (cell.inlineLong) {
-        put32(b, 0, size | long_value::kInlineFlag);
-        out.insert(out.end(), cell.data.begin(), cell.data.end());
-    } else if (size <= maxLength) {
-        put32(b, 0, size | long_value::kSinglePageFlag);
-        put32(b, long_value::kPointerOffset, store.storeSingle(*cell.column, cell.data));
+        put32(ref, 0, cell.size | long_value::kInlineFlag);
+        std::span<const uint8_t> bytes = bytesOf(cell);
+        row_.insert(row_.end(), bytes.begin(), bytes.end());
+    } else if (cell.size <= maxLength_) {
+        put32(ref, 0, cell.size | long_value::kSinglePageFlag);
+        put32(ref, long_value::kPointerOffset, store.storeSingle(*cell.column, bytesOf(cell)));
     } else {
-        put32(b, 0, size);
-        put32(b, long_value::kPointerOffset, store.storeChain(*cell.column, cell.data));
+        put32(ref, 0, cell.size);
+        put32(ref, long_value::kPointerOffset, store.storeChain(*cell.column, bytesOf(cell)));
     }
-    return out;
 }
 
-}  // namespace
-
-uint32_t maxRowLength(uint32_t pageSize) { return pageSize - data_page::kFirstSlotOffset - 2; }
-
-std::vector<uint8_t> packRow(const TableDefinition& def, std::span<const Value> values,
-                             LongValueStore& longValues, uint32_t pageSize) {
-    const uint32_t maxLength = maxRowLength(pageSize);
-    Shape shape = shapeOf(def);
-    std::vector<Cell> cells(def.columns.size());
-    for (size_t i = 0; i < def.columns.size(); ++i) {
-        Cell& cell = cells[i];
-        cell.column = &def.columns[i];
+std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
+                                         LongValueStore& longValues) {
+    cells_.assign(def_.columns.size(), Cell());
+    data_.clear();
+    for (size_t i = 0; i < def_.columns.size(); ++i) {
+        Cell& cell = cells_[i];
+        cell.column = &def_.columns[i];
         cell.null = i >= values.size() || values[i].isNull();
         if (!cell.null && cell.column->type != ColumnType::Boolean) {
-            cell.data = encodeVariable(*cell.column, values[i]);
+            encodeCell(cell, values[i]);
         }
     }
-    placeLongValues(shape, cells, maxLength);
+    placeLongValues();
 
-    std::vector<uint8_t> row(2 + shape.fixedSize, 0);
-    put16(row, 0, shape.columnCount);
-    std::vector<uint8_t> nullMask((shape.columnCount + 7) / 8, 0);
-    std::vector<uint16_t> varOffsets(shape.varCount, 0);
-    std::vector<const Cell*> byVarIndex(shape.varCount, nullptr);
+    row_.assign(2 + shape_.fixedSize, 0);
+    put16(row_, 0, shape_.columnCount);
+    nullMask_.assign((shape_.columnCount + 7) / 8, 0);
+    varOffsets_.assign(shape_.varCount, 0);
+    byVarIndex_.assign(shape_.varCount, nullptr);
 
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const Cell& cell = cells[i];
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& cell = cells_[i];
         const Column& column = *cell.column;
         bool bit = !cell.null;
         if (column.type == ColumnType::Boolean) bit = !cell.null && values[i].asBoolean();
-        if (bit) nullMask[column.number / 8] |= static_cast<uint8_t>(1u << (column.number % 8));
+        if (bit) nullMask_[column.number / 8] |= static_cast<uint8_t>(1u << (column.number % 8));
         if (column.type == ColumnType::Boolean) continue;
         if (column.isFixedLength()) {
             if (!cell.null) {
-                size_t n = std::min<size_t>(cell.data.size(), column.length);
-                std::copy_n(cell.data.begin(), n, row.begin() + 2 + column.fixedOffset);
+                size_t n = std::min<size_t>(cell.size, column.length);
+                std::copy_n(data_.begin() + cell.start, n, row_.begin() + 2 + column.fixedOffset);
             }
         } else {
-            byVarIndex[column.varIndex] = &cell;
+            byVarIndex_[column.varIndex] = &cell;
         }
     }
-    if (shape.hasVarArea) {
-        for (uint16_t v = 0; v < shape.varCount; ++v) {
-            varOffsets[v] = static_cast<uint16_t>(row.size());
-            const Cell* cell = byVarIndex[v];
+    if (shape_.hasVarArea) {
+        for (uint16_t v = 0; v < shape_.varCount; ++v) {
+            varOffsets_[v] = static_cast<uint16_t>(row_.size());
+            const Cell* cell = byVarIndex_[v];
             if (cell == nullptr || cell->null) continue;
             if (isLongValue(cell->column->type)) {
-                std::vector<uint8_t> ref = longValueReference(*cell, longValues, maxLength);
-                row.insert(row.end(), ref.begin(), ref.end());
+                appendLongValueReference(*cell, longValues);
             } else {
-                row.insert(row.end(), cell->data.begin(), cell->data.end());
+                std::span<const uint8_t> bytes = bytesOf(*cell);
+                row_.insert(row_.end(), bytes.begin(), bytes.end());
             }
         }
-        auto eod = static_cast<uint16_t>(row.size());
-        size_t tail = row.size();
-        row.resize(tail + 2 + 2u * shape.varCount + 2);
-        std::span<uint8_t> b(row);
+        auto eod = static_cast<uint16_t>(row_.size());
+        size_t tail = row_.size();
+        row_.resize(tail + 2 + 2u * shape_.varCount + 2);
+        std::span<uint8_t> b(row_);
         put16(b, tail, eod);
-        for (uint16_t v = 0; v < shape.varCount; ++v) {
-            put16(b, tail + 2 + 2u * (shape.varCount - 1 - v), varOffsets[v]);
+        for (uint16_t v = 0; v < shape_.varCount; ++v) {
+            put16(b, tail + 2 + 2u * (shape_.varCount - 1 - v), varOffsets_[v]);
         }
-        put16(b, tail + 2 + 2u * shape.varCount, shape.varCount);
+        put16(b, tail + 2 + 2u * shape_.varCount, shape_.varCount);
     }
-    row.insert(row.end(), nullMask.begin(), nullMask.end());
-    if (row.size() > maxLength) {
-        throw FormatError("the record needs " + std::to_string(row.size()) +
-                          " bytes, more than the " + std::to_string(maxLength) + " a row may take");
+    row_.insert(row_.end(), nullMask_.begin(), nullMask_.end());
+    if (row_.size() > maxLength_) {
+        throw FormatError("the record needs " + std::to_string(row_.size()) +
+                          " bytes, more than the " + std::to_string(maxLength_) +
+                          " a row may take");
     }
-    return row;
+    return row_;
+}
+
+std::vector<uint8_t> packRow(const TableDefinition& definition, std::span<const Value> values,
+                             LongValueStore& longValues, uint32_t pageSize) {
+    RowPacker packer(definition, pageSize);
+    std::span<const uint8_t> row = packer.pack(values, longValues);
+    return std::vector<uint8_t>(row.begin(), row.end());
 }
 
 }  // namespace jet::wr

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "jet/table_definition.h"
@@ -28,9 +29,54 @@ public:
 // Longest row (and long-value row) a page of that size can take.
 uint32_t maxRowLength(uint32_t pageSize);
 
-// values[i] belongs to definition.columns[i] and already has the column's
-// kind (or is Null). Raises FormatError naming the column when a value
-// does not fit its column, or the row does not fit a page.
+// Packs the records of one table, one after another, reusing its buffers.
+class RowPacker {
+public:
+    // The definition must outlive the packer.
+    RowPacker(const TableDefinition& definition, uint32_t pageSize);
+
+    // values[i] belongs to definition.columns[i] and already has the
+    // column's kind (or is Null). The row's bytes stay valid until the next
+    // call. Raises FormatError naming the column when a value does not fit
+    // its column, or the row does not fit a page.
+    std::span<const uint8_t> pack(std::span<const Value> values, LongValueStore& longValues);
+
+    // The layout of the table's rows.
+    struct Shape {
+        uint16_t columnCount = 0;
+        uint32_t fixedSize = 0;
+        uint16_t varCount = 0;
+        bool hasVarArea = false;
+    };
+    // A value's stored bytes, in data_.
+    struct Cell {
+        const Column* column = nullptr;
+        bool null = true;
+        uint32_t start = 0;  // stored bytes (of a long value: its content)
+        uint32_t size = 0;
+        bool inlineLong = true;
+    };
+
+private:
+    void encodeCell(Cell& cell, const Value& value);
+    void placeLongValues();
+    uint32_t rowLength() const;
+    void appendLongValueReference(const Cell& cell, LongValueStore& store);
+    std::span<const uint8_t> bytesOf(const Cell& cell) const;
+
+    const TableDefinition& def_;
+    uint32_t maxLength_;
+    Shape shape_;
+    std::vector<Cell> cells_;
+    std::vector<uint8_t> data_;
+    std::u16string units_;
+    std::vector<uint8_t> row_;
+    std::vector<uint8_t> nullMask_;
+    std::vector<const Cell*> byVarIndex_;
+    std::vector<uint16_t> varOffsets_;
+};
+
+// One record packed on its own (see RowPacker::pack).
 std::vector<uint8_t> packRow(const TableDefinition& definition, std::span<const Value> values,
                              LongValueStore& longValues, uint32_t pageSize);
 

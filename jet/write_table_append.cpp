@@ -77,7 +77,8 @@ TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definitio
     : pages_(pages),
       def_(definition),
       longValueMaps_(std::move(longValueMaps)),
-      firstNewPage_(pages.pageCount()) {
+      firstNewPage_(pages.pageCount()),
+      packer_(definition, pages.pageSize()) {
     refuseIndexedTable(definition);
     // The definition page holds the current number (the definition read
     // earlier may be older than the last append).
@@ -91,7 +92,7 @@ const LongValueMaps* TableAppender::mapsOf(const Column& column) const {
     return nullptr;
 }
 
-void TableAppender::assignAutoNumbers(std::vector<Value>& values) {
+void TableAppender::assignAutoNumbers(std::span<Value> values) {
     for (size_t i = 0; i < def_.columns.size() && i < values.size(); ++i) {
         const Column& c = def_.columns[i];
         if (!c.isAutoNumber() || c.type != ColumnType::Long) continue;
@@ -134,9 +135,9 @@ uint32_t TableAppender::newLongValuePage(const Column& column) {
     return page;
 }
 
-RowLocation TableAppender::append(std::vector<Value> values) {
+RowLocation TableAppender::append(std::span<Value> values) {
     assignAutoNumbers(values);
-    std::vector<uint8_t> row = packRow(def_, values, *this, pages_.pageSize());
+    std::span<const uint8_t> row = packer_.pack(values, *this);
     if (!searched_) {
         currentPage_ = findPageWithRoom();
         searched_ = true;

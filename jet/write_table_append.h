@@ -40,9 +40,11 @@ public:
                   std::vector<LongValueMaps> longValueMaps);
 
     // Stores one record (values in column order, already of the columns'
-    // kinds; an autonumber column left Null gets the next number). Raises
-    // FormatError when the record does not fit its columns.
-    RowLocation append(std::vector<Value> values);
+    // kinds; an autonumber column left Null gets the next number, set in
+    // values too). Raises FormatError when the record does not fit its
+    // columns.
+    RowLocation append(std::span<Value> values);
+    RowLocation append(std::vector<Value>&& values) { return append(std::span<Value>(values)); }
 
     // Writes the row count and autonumber into the table definition and
     // takes the new pages out of the file's free-page map.
@@ -59,7 +61,7 @@ private:
     uint32_t newDataPage();
     uint32_t newLongValuePage(const Column& column);
     const LongValueMaps* mapsOf(const Column& column) const;
-    void assignAutoNumbers(std::vector<Value>& values);
+    void assignAutoNumbers(std::span<Value> values);
 
     PageAccess& pages_;
     const TableDefinition& def_;
@@ -70,6 +72,7 @@ private:
     std::map<uint16_t, uint32_t> longValuePages_;  // column number: its page with room
     uint32_t appended_ = 0;
     uint32_t autoNumber_ = 0;
+    RowPacker packer_;
 };
 
 }  // namespace jet::wr

@@ -46,8 +46,7 @@ bool utf8ToUtf16(std::string_view utf8, std::u16string& out) {
     return true;
 }
 
-std::vector<uint8_t> encodeText(const std::u16string& text, bool compressible) {
-    std::vector<uint8_t> out;
+void appendEncodedText(const std::u16string& text, bool compressible, std::vector<uint8_t>& out) {
     bool oneByte = compressible && text.size() > 2;
     for (char16_t c : text) {
         if (c == 0 || c > 0xFF) {
@@ -56,17 +55,21 @@ std::vector<uint8_t> encodeText(const std::u16string& text, bool compressible) {
         }
     }
     if (oneByte) {
-        out.reserve(text.size() + 2);
         out.push_back(0xFF);
         out.push_back(0xFE);
         for (char16_t c : text) out.push_back(static_cast<uint8_t>(c));
-        return out;
+        return;
     }
-    out.reserve(text.size() * 2);
     for (char16_t c : text) {
         out.push_back(static_cast<uint8_t>(c));
         out.push_back(static_cast<uint8_t>(c >> 8));
     }
+}
+
+std::vector<uint8_t> encodeText(const std::u16string& text, bool compressible) {
+    std::vector<uint8_t> out;
+    out.reserve(text.size() * 2 + 2);
+    appendEncodedText(text, compressible, out);
     return out;
 }
 

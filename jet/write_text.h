@@ -15,6 +15,8 @@ bool utf8ToUtf16(std::string_view utf8, std::u16string& out);
 
 // The stored bytes of a text.
 std::vector<uint8_t> encodeText(const std::u16string& text, bool compressible);
+// The same appended to out.
+void appendEncodedText(const std::u16string& text, bool compressible, std::vector<uint8_t>& out);
 
 // Encodes a name of the table definition or catalog (plain UTF-16LE).
 std::vector<uint8_t> encodeName(std::string_view utf8);

@@ -51,8 +51,9 @@ int64_t wholeFrom(const Column& column, const Value& v, int64_t low, int64_t hig
     using K = Value::Kind;
     if (v.kind() == K::Byte || v.kind() == K::Integer || v.kind() == K::Long || v.kind() == K::Boolean) {
         result = static_cast<int64_t>(asReal(v));
-    } else if (v.kind() == K::Text && parseWholeNumber(v.asText())) {
-        result = *parseWholeNumber(v.asText());
+    } else if (std::optional<int64_t> whole;
+               v.kind() == K::Text && (whole = parseWholeNumber(v.asText()))) {
+        result = *whole;
     } else {
         std::optional<double> real = realFrom(v);
         if (!real) cannot(column, v, "not a number");
@@ -184,6 +185,41 @@ Value convertForColumn(const Column& column, const Value& value) {
         }
         default: cannot(column, value, "this engine does not write that column type");
     }
+}
+
+Value convertTextForColumn(const Column& column, std::string_view text) {
+    auto whole = [&](int64_t low, int64_t high) {
+        std::optional<int64_t> v = parseWholeNumber(text);
+        return v && *v >= low && *v <= high ? v : std::nullopt;
+    };
+    switch (column.type) {
+        case ColumnType::Byte:
+            if (auto v = whole(0, 255)) return Value::byte(static_cast<uint8_t>(*v));
+            break;
+        case ColumnType::Integer:
+            if (auto v = whole(INT16_MIN, INT16_MAX)) return Value::integer(static_cast<int16_t>(*v));
+            break;
+        case ColumnType::Long:
+            if (auto v = whole(INT32_MIN, INT32_MAX)) return Value::longInteger(static_cast<int32_t>(*v));
+            break;
+        case ColumnType::Currency:
+            if (auto c = parseCurrency(text)) return Value::currency(*c);
+            break;
+        case ColumnType::Single:
+            if (auto r = parseReal(text); r && std::fabs(*r) <= std::numeric_limits<float>::max()) {
+                return Value::single(static_cast<float>(*r));
+            }
+            break;
+        case ColumnType::Double:
+            if (auto r = parseReal(text)) return Value::real(*r);
+            break;
+        case ColumnType::DateTime:
+            if (auto d = parseDateTime(text)) return Value::dateTime(*d);
+            break;
+        default: break;
+    }
+    // Everything else, and the errors, as for any text value.
+    return convertForColumn(column, Value::text(std::string(text)));
 }
 
 }  // namespace jet::wr

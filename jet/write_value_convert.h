@@ -4,6 +4,8 @@
 // dates, GUIDs, bytes. A value that cannot be converted is an error.
 #pragma once
 
+#include <string_view>
+
 #include "jet/table_definition.h"
 #include "jet/value.h"
 
@@ -11,5 +13,9 @@ namespace jet::wr {
 
 // Raises FormatError naming the column and the cause.
 Value convertForColumn(const Column& column, const Value& value);
+
+// The same for a text value, without making one where the text reads
+// directly as the column's type (whole and real numbers, currency, dates).
+Value convertTextForColumn(const Column& column, std::string_view text);
 
 }  // namespace jet::wr
