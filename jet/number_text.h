@@ -15,7 +15,9 @@ void appendInteger(std::string& out, int64_t value);
 void appendUnsigned(std::string& out, uint64_t value);
 // printf("%0<width>lld"): the sign counts toward the width.
 void appendZeroPadded(std::string& out, int64_t value, int width);
-// printf("%.<precision>g").
+// printf("%.<precision>g"). The values printf writes in fixed notation
+// (below 2^52) are computed here exactly in 128-bit integers; the others
+// go to std::to_chars.
 void appendGeneral(std::string& out, double value, int precision);
 
 }  // namespace jet

@@ -20,6 +20,8 @@ public:
 
     // The cached bytes of the page (then the most recently used), or null.
     Bytes find(uint32_t number);
+    // Whether the page is cached (leaving the order of use as it is).
+    bool contains(uint32_t number) const { return index_.count(number) != 0; }
     // Caches the page's bytes, replacing what was cached for it.
     void put(uint32_t number, Bytes bytes);
     void erase(uint32_t number);

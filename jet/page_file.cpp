@@ -93,10 +93,23 @@ Page PageFile::page(uint32_t number) {
     if (auto cached = cache_.find(number)) {
         return Page(number, std::move(cached));
     }
-    auto data = std::make_shared<std::vector<uint8_t>>(pageSize_);
-    readAt(uint64_t{number} * pageSize_, *data);
-    cache_.put(number, data);
-    return Page(number, std::move(data));
+    uint32_t count = inMemory_ ? 1 : std::min(kReadAheadPages, pageCount() - number);
+    std::vector<uint8_t> run(size_t{count} * pageSize_);
+    readAt(uint64_t{number} * pageSize_, run);
+    std::shared_ptr<const std::vector<uint8_t>> wanted;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && cache_.contains(number + i)) {
+            continue;
+        }
+        auto from = run.begin() + static_cast<std::ptrdiff_t>(size_t{i} * pageSize_);
+        auto data = std::make_shared<const std::vector<uint8_t>>(from, from + pageSize_);
+        if (i == 0) {
+            wanted = data;
+        }
+        cache_.put(number + i, std::move(data));
+    }
+    cache_.put(number, wanted);  // the most recently used
+    return Page(number, std::move(wanted));
 }
 
 void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {

@@ -96,6 +96,9 @@ private:
     // again (definitions, usage maps, long-value pages, pages being
     // filled) is few pages. 64 Jet 4 pages are 256 KB.
     static constexpr size_t kCachedPages = 64;
+    // A page read from disk brings the pages after it along (one read
+    // instead of many in a scan).
+    static constexpr uint32_t kReadAheadPages = 16;
     PageCache cache_{kCachedPages};
 };
 

@@ -60,7 +60,23 @@ std::vector<double> edgeDoubles() {
                                   std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN(),
-                                  -std::numeric_limits<double>::quiet_NaN()};
+                                  -std::numeric_limits<double>::quiet_NaN(),
+                                  // Exact ties at the digit after the last: half to even.
+                                  1000000000000000.5,
+                                  1000000000000001.5,
+                                  123456789012345.25,
+                                  12345678.5,
+                                  12345677.5,
+                                  0.000244140625,
+                                  0.0001220703125,
+                                  // Rounding up into the next power of ten.
+                                  99.999999999999999,
+                                  999999999999999.9,
+                                  9999999.95,
+                                  99999999.5,
+                                  0.000099999999999999999,
+                                  4503599627370495.5,
+                                  4503599627370496.0};
     for (int exponent = -20; exponent <= 20; ++exponent) {
         double power = std::pow(10.0, exponent);
         for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300),
@@ -75,6 +91,7 @@ std::vector<double> edgeDoubles() {
 TEST(NumberText, DoublesAndSinglesAsPrintfGeneral) {
     for (double v : edgeDoubles()) {
         EXPECT_EQ(general(v, 16), printed("%.16g", v)) << printed("%a", v);
+        EXPECT_EQ(general(v, 8), printed("%.8g", v)) << printed("%a", v);
         auto single = static_cast<double>(static_cast<float>(v));
         EXPECT_EQ(general(single, 8), printed("%.8g", single)) << printed("%a", single);
     }
@@ -88,6 +105,11 @@ TEST(NumberText, DoublesAndSinglesAsPrintfGeneral) {
         auto anySingle = std::bit_cast<float>(static_cast<uint32_t>(random()));
         auto widened = static_cast<double>(anySingle);
         ASSERT_EQ(general(widened, 8), printed("%.8g", widened)) << printed("%a", widened);
+        // Any value from 2^-17 to 2^53, where the fixed notation is written.
+        auto inRange = std::bit_cast<double>((random() & 0x800FFFFFFFFFFFFFull) |
+                                             (uint64_t{1006 + random() % 71} << 52));
+        ASSERT_EQ(general(inRange, 16), printed("%.16g", inRange)) << printed("%a", inRange);
+        ASSERT_EQ(general(inRange, 8), printed("%.8g", inRange)) << printed("%a", inRange);
         // Prices and amounts with a few decimals, as tables hold them.
         double decimal = cents(random) / std::pow(10.0, places(random));
         ASSERT_EQ(general(decimal, 16), printed("%.16g", decimal)) << printed("%a", decimal);
