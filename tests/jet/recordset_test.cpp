@@ -1,7 +1,10 @@
 // Reading through the catalog and recordsets, as the order transfer does.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "jet/database.h"
+#include "jet/table_scan.h"
 #include "test_files.h"
 
 namespace {
@@ -152,6 +155,53 @@ TEST(Recordset, ValuesThatTheReferenceDumpsLeaveOut) {
         }
         EXPECT_TRUE(found) << c.table << " " << c.row;
     }
+}
+
+// A data page that cannot be read ends the pass where it lies: the rows
+// before it are met, MoveNext names the page, and the recordset is at EOF
+// (so a loop until EOF ends). A new pass stops at the same place.
+TEST(Recordset, DamagedPageEndsThePass) {
+    std::vector<uint8_t> bytes =
+        jet_test::readBytes(jet_test::samplePath("compIndexTestV2000.mdb"));
+    auto sample = jet::Database::openMemory(bytes, "damaged.mdb");
+    ASSERT_TRUE(sample) << sample.error().message();
+    const std::string table = "Table1";
+    auto def = (*sample)->tableDefinition(table);
+    ASSERT_TRUE(def) << def.error().message();
+    auto rows = jet::listRows((*sample)->pages(), (*sample)->layout(), *def);
+    std::set<uint32_t> pages;
+    for (const auto& row : rows) pages.insert(row.page);
+    ASSERT_GE(pages.size(), 2u);
+    const uint32_t lastPage = *pages.rbegin();
+    size_t rowsBefore = 0;
+    for (const auto& row : rows) rowsBefore += row.page < lastPage ? 1 : 0;
+    const size_t countAt = size_t{lastPage} * (*sample)->pages().pageSize() +
+                           (*sample)->layout().dataRowCountOffset;
+    bytes[countAt] = 3000 & 0xFF;
+    bytes[countAt + 1] = 3000 >> 8;
+
+    auto db = jet::Database::openMemory(bytes, "damaged.mdb");
+    ASSERT_TRUE(db) << db.error().message();
+    auto rs = (*db)->openRecordset(table);
+    ASSERT_TRUE(rs) << rs.error().message();
+    const std::string expected = "damaged.mdb: table '" + table + "': page " +
+                                 std::to_string(lastPage) + ": 3000 row slots do not fit on the page";
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t met = 0;
+        jet::Status moved;
+        while (!rs->eof()) {
+            ASSERT_TRUE(rs->currentValues()) << pass;
+            ++met;
+            moved = rs->moveNext();
+            if (!moved) break;
+        }
+        EXPECT_EQ(met, rowsBefore) << pass;
+        ASSERT_FALSE(moved) << pass;
+        EXPECT_EQ(moved.error().message(), expected) << pass;
+        EXPECT_TRUE(rs->eof()) << pass;
+        EXPECT_EQ(rs->moveFirst().ok(), true);
+    }
+    EXPECT_EQ(rs->recordCount().error().message(), expected);
 }
 
 TEST(Database, TableLookupErrors) {

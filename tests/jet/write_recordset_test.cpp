@@ -5,6 +5,8 @@
 // row count).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "jet/database.h"
 #include "jet/recordset.h"
 #include "write_orders_data.h"
@@ -154,6 +156,68 @@ TEST(JetRecordsetWrite, AddNewSetsFieldsByNameWithoutRegardToCase) {
     EXPECT_EQ(jetExport(path, "Orders").out, expected);
     EXPECT_EQ(mdbExport(path, "Orders").out, expected);
     EXPECT_EQ(mdbReader(path, "Orders").out, expected);
+}
+
+// The recordset reads its table page by page while rows are added and
+// deleted through it: the rows Update stores are met once, after the stored
+// rows, also when they land on a page the pass has not reached yet; a
+// deleted row is not met again; RecordCount counts what a pass meets.
+TEST(JetRecordsetWrite, PassMeetsAddedRowsOnceAndDeletedRowsNoMore) {
+    ScratchDir dir("rs-pass");
+    const std::string path = createOrders(dir, 120);
+    auto db = openWritable(path);
+    ASSERT_TRUE(db);
+    const std::string prefix = path + ": table 'Orders': ";
+    auto rs = db->openRecordset("Orders", jet::LockType::Optimistic);
+    ASSERT_TRUE(rs.ok()) << rs.error().message();
+    auto plain = [&rs] { return rs->field("Plain")->asText(); };
+    auto pass = [&] {
+        std::vector<std::string> met;
+        EXPECT_TRUE(rs->moveFirst().ok());
+        while (!rs->eof()) {
+            met.push_back(plain());
+            EXPECT_TRUE(rs->moveNext().ok());
+        }
+        return met;
+    };
+    auto moveTo = [&](const std::string& wanted) {
+        ASSERT_TRUE(rs->moveFirst().ok());
+        while (!rs->eof() && plain() != wanted) ASSERT_TRUE(rs->moveNext().ok());
+        ASSERT_FALSE(rs->eof()) << wanted;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 120; ++i) expected.push_back("plain " + std::to_string(i));
+
+    ASSERT_EQ(plain(), "plain 0");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rs->addNew().ok());
+        ASSERT_TRUE(rs->setField("Plain", jet::Value::text("added " + std::to_string(i))).ok());
+        jet::Status stored = rs->update();
+        ASSERT_TRUE(stored.ok()) << stored.error().message();
+        expected.push_back("added " + std::to_string(i));
+    }
+    EXPECT_EQ(plain(), "plain 0");  // Update leaves the position where it was
+    std::vector<std::string> met;
+    while (!rs->eof()) {
+        met.push_back(plain());
+        ASSERT_TRUE(rs->moveNext().ok());
+    }
+    EXPECT_EQ(met, expected);
+    EXPECT_EQ(pass(), expected);
+    EXPECT_EQ(rs->recordCount().value(), 123u);
+
+    for (const std::string gone : {"plain 5", "added 1"}) {
+        moveTo(gone);
+        ASSERT_TRUE(rs->deleteCurrent().ok());
+        EXPECT_EQ(rs->field("Plain").error().message(),
+                  prefix + "field 'Plain': the current record has been deleted");
+        ASSERT_TRUE(rs->moveNext().ok());
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+    }
+    EXPECT_EQ(pass(), expected);
+    EXPECT_EQ(rs->recordCount().value(), 121u);
+    rs->close();
+    ASSERT_TRUE(db->close().ok());
 }
 
 TEST(JetRecordsetWrite, DeleteInTablesMadeByAccess) {
