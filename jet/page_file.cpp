@@ -1,5 +1,9 @@
 #include "jet/page_file.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -28,13 +32,9 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
         return Error(path + ": cannot open: it is a folder");
     }
     std::unique_ptr<PageFile> file(new PageFile(path, mode));
-    auto flags = std::ios::in | std::ios::binary;
-    if (mode == OpenMode::ReadWrite) {
-        flags |= std::ios::out;
-    }
     errno = 0;
-    file->stream_.open(path, flags);
-    if (!file->stream_.is_open()) {
+    file->fd_ = ::open(path.c_str(), (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (file->fd_ < 0) {
         return Error(path + ": cannot open" +
                      (mode == OpenMode::ReadWrite ? " for writing: " : ": ") + systemReason());
     }
@@ -48,8 +48,8 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
 Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
     std::unique_ptr<PageFile> file(new PageFile(path, OpenMode::ReadWrite));
     errno = 0;
-    file->stream_.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file->stream_.is_open()) {
+    file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file->fd_ < 0) {
         return Error(path + ": cannot create: " + systemReason());
     }
     return file;
@@ -64,7 +64,11 @@ std::unique_ptr<PageFile> PageFile::fromMemory(std::vector<uint8_t> bytes, std::
     return file;
 }
 
-PageFile::~PageFile() = default;
+PageFile::~PageFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
 
 void PageFile::setPageSize(uint32_t pageSize) {
     pageSize_ = pageSize;
@@ -140,12 +144,7 @@ uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
 }
 
 void PageFile::flush() {
-    if (!inMemory_ && writable()) {
-        stream_.flush();
-        if (!stream_) {
-            throw IoError(path_ + ": cannot write: " + systemReason());
-        }
-    }
+    // Every write has reached the system when writePage returned.
 }
 
 void PageFile::truncatePages(uint32_t count) {
@@ -159,11 +158,9 @@ void PageFile::truncatePages(uint32_t count) {
     if (inMemory_) {
         memory_.resize(static_cast<size_t>(size));
     } else {
-        flush();
-        std::error_code ec;
-        std::filesystem::resize_file(path_, size, ec);
-        if (ec) {
-            throw IoError(path_ + ": cannot shorten the file: " + ec.message());
+        errno = 0;
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+            throw IoError(path_ + ": cannot shorten the file: " + systemReason());
         }
     }
     size_ = size;
@@ -181,13 +178,19 @@ void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
                     out.begin());
         return;
     }
-    errno = 0;
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    stream_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    if (!stream_) {
-        throw IoError("cannot read " + std::to_string(out.size()) + " bytes at offset " +
-                      std::to_string(offset) + ": " + systemReason());
+    for (size_t done = 0; done < out.size();) {
+        errno = 0;
+        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
+                              static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            throw IoError("cannot read " + std::to_string(out.size()) + " bytes at offset " +
+                          std::to_string(offset) + ": " +
+                          (got == 0 ? std::string("the file ends early") : systemReason()));
+        }
+        done += static_cast<size_t>(got);
     }
 }
 
@@ -199,14 +202,20 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
         std::copy(bytes.begin(), bytes.end(),
                   memory_.begin() + static_cast<std::ptrdiff_t>(offset));
     } else {
-        errno = 0;
-        stream_.clear();
-        stream_.seekp(static_cast<std::streamoff>(offset));
-        stream_.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        if (!stream_) {
-            throw IoError(path_ + ": cannot write page at offset " + std::to_string(offset) +
-                          ": " + systemReason());
+        for (size_t done = 0; done < bytes.size();) {
+            errno = 0;
+            ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                // What part of the page reached the file counts as written.
+                size_ = std::max<uint64_t>(size_, offset + done);
+                throw IoError(path_ + ": cannot write page at offset " +
+                              std::to_string(offset) + ": " + systemReason());
+            }
+            done += static_cast<size_t>(put);
         }
     }
     size_ = std::max<uint64_t>(size_, offset + bytes.size());

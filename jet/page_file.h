@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -70,6 +69,7 @@ public:
 
     // Writing (read-write files only; IoError on failure). The page must be
     // exactly one page long; appendPage returns the new page's number.
+    // Each write goes straight to the system (no buffer of ours).
     void writePage(uint32_t number, std::span<const uint8_t> bytes);
     uint32_t appendPage(std::span<const uint8_t> bytes);
     void flush();
@@ -88,7 +88,7 @@ private:
     OpenMode mode_;
     bool inMemory_ = false;
     std::vector<uint8_t> memory_;
-    std::fstream stream_;
+    int fd_ = -1;  // on disk: read and written with pread / pwrite
     uint64_t size_ = 0;
     uint32_t pageSize_ = 0;
 
