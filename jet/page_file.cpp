@@ -1,6 +1,7 @@
 #include "jet/page_file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -137,6 +138,28 @@ void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
     cache_.put(number, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
 }
 
+void PageFile::writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages) {
+    if (!writable()) {
+        throw IoError(path_ + ": the file is open read-only");
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].size() != pageSize_) {
+            throw IoError(path_ + ": page " + std::to_string(first + i) + " written with " +
+                          std::to_string(pages[i].size()) + " bytes instead of " +
+                          std::to_string(pageSize_));
+        }
+    }
+    if (first > pageCount()) {
+        throw IoError(path_ + ": page " + std::to_string(first) +
+                      " written past the end of the file (" + std::to_string(pageCount()) +
+                      " pages)");
+    }
+    for (uint32_t i = 0; i < pages.size(); ++i) {
+        cache_.erase(first + i);
+    }
+    writeAt(uint64_t{first} * pageSize_, pages);
+}
+
 uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
     uint32_t number = pageCount();
     writePage(number, bytes);
@@ -219,6 +242,52 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
         }
     }
     size_ = std::max<uint64_t>(size_, offset + bytes.size());
+}
+
+void PageFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces) {
+    if (inMemory_) {
+        for (std::span<const uint8_t> piece : pieces) {
+            writeAt(offset, piece);
+            offset += piece.size();
+        }
+        return;
+    }
+    constexpr size_t kPiecesPerWrite = 64;
+    iovec vectors[kPiecesPerWrite];
+    size_t piece = 0;
+    size_t within = 0;  // bytes of pieces[piece] already written
+    uint64_t at = offset;
+    while (piece < pieces.size()) {
+        int count = 0;
+        for (size_t p = piece; p < pieces.size() && count < static_cast<int>(kPiecesPerWrite);
+             ++p, ++count) {
+            size_t skip = p == piece ? within : 0;
+            vectors[count].iov_base = const_cast<uint8_t*>(pieces[p].data() + skip);
+            vectors[count].iov_len = pieces[p].size() - skip;
+        }
+        errno = 0;
+        ssize_t put = ::pwritev(fd_, vectors, count, static_cast<off_t>(at));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            size_ = std::max<uint64_t>(size_, at);
+            throw IoError(path_ + ": cannot write page at offset " + std::to_string(at) + ": " +
+                          systemReason());
+        }
+        at += static_cast<uint64_t>(put);
+        for (auto left = static_cast<size_t>(put); left > 0;) {
+            size_t rest = pieces[piece].size() - within;
+            if (left < rest) {
+                within += left;
+                break;
+            }
+            left -= rest;
+            ++piece;
+            within = 0;
+        }
+    }
+    size_ = std::max<uint64_t>(size_, at);
 }
 
 }  // namespace jet

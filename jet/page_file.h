@@ -72,6 +72,10 @@ public:
     // Each write goes straight to the system (no buffer of ours).
     void writePage(uint32_t number, std::span<const uint8_t> bytes);
     uint32_t appendPage(std::span<const uint8_t> bytes);
+    // Pages first, first + 1, ... (each exactly one page long) in as few
+    // writes as the system takes; for pages written once in bulk, which
+    // leave the cache.
+    void writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages);
     void flush();
     // Cuts the file back to its first count pages (undoing appended pages).
     void truncatePages(uint32_t count);
@@ -83,6 +87,7 @@ private:
     PageFile(std::string path, OpenMode mode) : path_(std::move(path)), mode_(mode) {}
     void readAt(uint64_t offset, std::span<uint8_t> out);
     void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
+    void writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces);
 
     std::string path_;
     OpenMode mode_;

@@ -65,9 +65,12 @@ uint32_t roomForRow(std::span<const uint8_t> page) {
 }
 
 std::optional<uint16_t> addRow(std::span<uint8_t> page, std::span<const uint8_t> row) {
-    if (row.empty() || row.size() > roomForRow(page)) return std::nullopt;
     uint16_t slot = rowCount(page);
-    uint32_t start = rowsStart(page) - static_cast<uint32_t>(row.size());
+    if (row.empty() || slot >= data_page::kMaxRowsPerPage) return std::nullopt;
+    uint32_t low = rowsStart(page);
+    uint32_t slotsEnd = slotOffset(slot) + 2;  // with the new row's slot
+    if (low <= slotsEnd || row.size() > low - slotsEnd) return std::nullopt;
+    uint32_t start = low - static_cast<uint32_t>(row.size());
     std::memcpy(page.data() + start, row.data(), row.size());
     put16(page, slotOffset(slot), static_cast<uint16_t>(start));
     put16(page, data_page::kRowCountOffset, static_cast<uint16_t>(slot + 1));

@@ -1,6 +1,7 @@
 #include "jet/write_row_packer.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "jet/error.h"
@@ -21,42 +22,42 @@ bool isLongValue(ColumnType type) { return type == ColumnType::Memo || type == C
     throw FormatError("column " + column.name + ": " + cause);
 }
 
-// Appends the stored bytes of a non-null value of a fixed-size type.
-void appendFixed(const Column& column, const Value& value, std::vector<uint8_t>& out) {
-    size_t at = out.size();
-    auto grow = [&out, at](size_t n) {
-        out.resize(at + n, 0);
-        return std::span<uint8_t>(out).subspan(at);
-    };
+// The stored bytes of a non-null value of a fixed-size type, into out;
+// returns their count.
+size_t encodeFixed(const Column& column, const Value& value, std::span<uint8_t, 17> out) {
     switch (column.type) {
-        case ColumnType::Byte: put8(grow(1), 0, value.asByte()); break;
-        case ColumnType::Integer: put16(grow(2), 0, static_cast<uint16_t>(value.asInteger())); break;
-        case ColumnType::Long: put32(grow(4), 0, static_cast<uint32_t>(value.asLong())); break;
+        case ColumnType::Byte: put8(out, 0, value.asByte()); return 1;
+        case ColumnType::Integer: put16(out, 0, static_cast<uint16_t>(value.asInteger())); return 2;
+        case ColumnType::Long: put32(out, 0, static_cast<uint32_t>(value.asLong())); return 4;
         case ColumnType::Currency:
-            put64(grow(8), 0, static_cast<uint64_t>(value.asCurrency().units));
-            break;
-        case ColumnType::Single: putF32(grow(4), 0, value.asSingle()); break;
-        case ColumnType::Double: putF64(grow(8), 0, value.asDouble()); break;
-        case ColumnType::DateTime: putF64(grow(8), 0, value.asDateTime().days); break;
+            put64(out, 0, static_cast<uint64_t>(value.asCurrency().units));
+            return 8;
+        case ColumnType::Single: putF32(out, 0, value.asSingle()); return 4;
+        case ColumnType::Double: putF64(out, 0, value.asDouble()); return 8;
+        case ColumnType::DateTime: putF64(out, 0, value.asDateTime().days); return 8;
         case ColumnType::Guid:
-            out.insert(out.end(), value.asGuid().bytes.begin(), value.asGuid().bytes.end());
-            break;
+            std::copy(value.asGuid().bytes.begin(), value.asGuid().bytes.end(), out.begin());
+            return 16;
         case ColumnType::Numeric: {
             // A sign byte, then the magnitude as four little-endian 32-bit
             // words, the most significant first.
             const Decimal& d = value.asDecimal();
-            std::span<uint8_t> n = grow(17);
-            n[0] = d.negative ? 0x80 : 0x00;
-            put32(n, 1, static_cast<uint32_t>(d.high >> 32));
-            put32(n, 5, static_cast<uint32_t>(d.high));
-            put32(n, 9, static_cast<uint32_t>(d.low >> 32));
-            put32(n, 13, static_cast<uint32_t>(d.low));
-            break;
+            out[0] = d.negative ? 0x80 : 0x00;
+            put32(out, 1, static_cast<uint32_t>(d.high >> 32));
+            put32(out, 5, static_cast<uint32_t>(d.high));
+            put32(out, 9, static_cast<uint32_t>(d.low >> 32));
+            put32(out, 13, static_cast<uint32_t>(d.low));
+            return 17;
         }
         default:
             refuse(column, std::string("cannot write values of type ") +
                                std::string(columnTypeName(column.type)));
     }
+}
+
+bool isTextOrBinary(ColumnType type) {
+    return type == ColumnType::Text || type == ColumnType::Memo || type == ColumnType::Binary ||
+           type == ColumnType::Ole;
 }
 
 RowPacker::Shape shapeOf(const TableDefinition& def) {
@@ -96,12 +97,50 @@ std::span<const uint8_t> RowPacker::bytesOf(const Cell& cell) const {
     return std::span<const uint8_t>(data_).subspan(cell.start, cell.size);
 }
 
+namespace {
+
+// Texts of the characters 0x01 to 0x7F only, the common case: one UTF-16
+// unit per byte, written without converting.
+bool isPlainAscii(std::string_view text) {
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b == 0 || b >= 0x80) return false;
+    }
+    return true;
+}
+
+// The stored bytes of a plain ASCII text, as appendEncodedText writes them.
+void appendAsciiText(std::string_view text, bool compressible, std::vector<uint8_t>& out) {
+    if (compressible && text.size() > 2) {
+        out.push_back(0xFF);
+        out.push_back(0xFE);
+        out.insert(out.end(), text.begin(), text.end());
+        return;
+    }
+    for (char c : text) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+    }
+}
+
+}  // namespace
+
 void RowPacker::encodeCell(Cell& cell, const Value& value) {
     const Column& column = *cell.column;
     cell.start = static_cast<uint32_t>(data_.size());
     switch (column.type) {
         case ColumnType::Text:
         case ColumnType::Memo:
+            if (isPlainAscii(value.asText())) {
+                const size_t count = value.asText().size();
+                if (column.type == ColumnType::Text && count * 2 > column.length) {
+                    refuse(column, "a text of " + std::to_string(count) +
+                                       " characters is longer than the column's " +
+                                       std::to_string(column.length / 2));
+                }
+                appendAsciiText(value.asText(), column.compressedUnicode, data_);
+                break;
+            }
             if (!utf8ToUtf16(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
             if (column.type == ColumnType::Text && units_.size() * 2 > column.length) {
                 refuse(column, "a text of " + std::to_string(units_.size()) +
@@ -121,7 +160,11 @@ void RowPacker::encodeCell(Cell& cell, const Value& value) {
         case ColumnType::Ole:
             data_.insert(data_.end(), value.asBinary().begin(), value.asBinary().end());
             break;
-        default: appendFixed(column, value, data_);
+        default: {
+            std::array<uint8_t, 17> bytes{};
+            size_t n = encodeFixed(column, value, bytes);
+            data_.insert(data_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        }
     }
     cell.size = static_cast<uint32_t>(data_.size()) - cell.start;
 }
@@ -181,20 +224,28 @@ void RowPacker::appendLongValueReference(const Cell& cell, LongValueStore& store
 
 std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
                                          LongValueStore& longValues) {
+    row_.assign(2 + shape_.fixedSize, 0);
+    put16(row_, 0, shape_.columnCount);
     cells_.assign(def_.columns.size(), Cell());
     data_.clear();
     for (size_t i = 0; i < def_.columns.size(); ++i) {
         Cell& cell = cells_[i];
-        cell.column = &def_.columns[i];
+        const Column& column = def_.columns[i];
+        cell.column = &column;
         cell.null = i >= values.size() || values[i].isNull();
-        if (!cell.null && cell.column->type != ColumnType::Boolean) {
+        if (cell.null || column.type == ColumnType::Boolean) continue;
+        if (column.isFixedLength() && !isTextOrBinary(column.type)) {
+            // Straight into the row's fixed area.
+            std::array<uint8_t, 17> bytes{};
+            size_t n = std::min<size_t>(encodeFixed(column, values[i], bytes), column.length);
+            std::copy_n(bytes.begin(), n, row_.begin() + 2 + column.fixedOffset);
+            cell.inRow = true;
+        } else {
             encodeCell(cell, values[i]);
         }
     }
     placeLongValues();
 
-    row_.assign(2 + shape_.fixedSize, 0);
-    put16(row_, 0, shape_.columnCount);
     nullMask_.assign((shape_.columnCount + 7) / 8, 0);
     varOffsets_.assign(shape_.varCount, 0);
     byVarIndex_.assign(shape_.varCount, nullptr);
@@ -207,7 +258,7 @@ std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
         if (bit) nullMask_[column.number / 8] |= static_cast<uint8_t>(1u << (column.number % 8));
         if (column.type == ColumnType::Boolean) continue;
         if (column.isFixedLength()) {
-            if (!cell.null) {
+            if (!cell.null && !cell.inRow) {
                 size_t n = std::min<size_t>(cell.size, column.length);
                 std::copy_n(data_.begin() + cell.start, n, row_.begin() + 2 + column.fixedOffset);
             }

@@ -55,6 +55,7 @@ public:
         uint32_t start = 0;  // stored bytes (of a long value: its content)
         uint32_t size = 0;
         bool inlineLong = true;
+        bool inRow = false;  // a fixed-size value already in the row's fixed area
     };
 
 private:

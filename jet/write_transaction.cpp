@@ -75,10 +75,19 @@ uint32_t WriteTransaction::allocate() {
 }
 
 void WriteTransaction::spillNewPages() {
-    for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end();) {
-        file_.writePage(it->first, it->second);
-        it = dirty_.erase(it);
+    // Runs of consecutive pages go out together.
+    std::vector<std::span<const uint8_t>> run;
+    uint32_t runFirst = 0;
+    for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end(); ++it) {
+        if (!run.empty() && it->first != runFirst + run.size()) {
+            file_.writePages(runFirst, run);
+            run.clear();
+        }
+        if (run.empty()) runFirst = it->first;
+        run.push_back(it->second);
     }
+    if (!run.empty()) file_.writePages(runFirst, run);
+    dirty_.erase(dirty_.lower_bound(originalCount_), dirty_.end());
     dirtyNewPages_ = 0;
 }
 

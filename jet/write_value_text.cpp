@@ -24,7 +24,7 @@ bool allDigits(std::string_view s) {
 std::optional<int> digitsValue(std::string_view s, size_t count) {
     if (s.size() != count || !allDigits(s)) return std::nullopt;
     int v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
+    for (char c : s) v = v * 10 + (c - '0');
     return v;
 }
 
