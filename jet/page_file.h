@@ -99,7 +99,9 @@ private:
 
     // Pages of a table are read once each in a scan; what is read again and
     // again (definitions, usage maps, long-value pages, pages being
-    // filled) is few pages. 64 Jet 4 pages are 256 KB.
+    // filled) is few pages. 64 Jet 4 pages are 256 KB; with 16, one
+    // read-ahead would push out the pages an AddNew / Update session
+    // reads each time (measured 5 times slower), 256 gains nothing.
     static constexpr size_t kCachedPages = 64;
     // A page read from disk brings the pages after it along (one read
     // instead of many in a scan).
