@@ -45,6 +45,33 @@ int hexDigit(char c) {
     return -1;
 }
 
+// A decimal number's text cut into its sign, whole digits and fraction digits
+// ("-12.50", "+.5", "7."); nothing when it is not such a number.
+struct DecimalText {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+};
+
+std::optional<DecimalText> splitDecimalText(std::string_view text) {
+    text = trim(text);
+    DecimalText out;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        out.negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    out.whole = text;
+    if (size_t dot = text.find('.'); dot != std::string_view::npos) {
+        out.whole = text.substr(0, dot);
+        out.fraction = text.substr(dot + 1);
+    }
+    if ((!out.whole.empty() && !allDigits(out.whole)) || (!out.fraction.empty() && !allDigits(out.fraction)) ||
+        (out.whole.empty() && out.fraction.empty())) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<int64_t> parseWholeNumber(std::string_view text) {
@@ -57,22 +84,9 @@ std::optional<int64_t> parseWholeNumber(std::string_view text) {
 }
 
 std::optional<Currency> parseCurrency(std::string_view text) {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::string_view whole = text;
-    std::string_view fraction;
-    if (size_t dot = text.find('.'); dot != std::string_view::npos) {
-        whole = text.substr(0, dot);
-        fraction = text.substr(dot + 1);
-    }
-    if ((!whole.empty() && !allDigits(whole)) || (!fraction.empty() && !allDigits(fraction)) ||
-        (whole.empty() && fraction.empty()) || fraction.size() > 4 || whole.size() > 15) {
-        return std::nullopt;
-    }
+    const auto parts = splitDecimalText(text);
+    if (!parts || parts->fraction.size() > 4 || parts->whole.size() > 15) return std::nullopt;
+    const auto [negative, whole, fraction] = *parts;
     int64_t units = 0;
     for (char c : whole) units = units * 10 + (c - '0');
     for (size_t i = 0; i < 4; ++i) units = units * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
@@ -154,22 +168,11 @@ std::optional<Bytes> parseHex(std::string_view text) {
 }
 
 std::optional<Decimal> parseDecimal(std::string_view text, uint8_t precision, uint8_t scale) {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::string_view whole = text;
-    std::string_view fraction;
-    if (size_t dot = text.find('.'); dot != std::string_view::npos) {
-        whole = text.substr(0, dot);
-        fraction = text.substr(dot + 1);
-    }
-    if ((!whole.empty() && !allDigits(whole)) || (!fraction.empty() && !allDigits(fraction)) ||
-        (whole.empty() && fraction.empty())) {
-        return std::nullopt;
-    }
+    const auto parts = splitDecimalText(text);
+    if (!parts) return std::nullopt;
+    const bool negative = parts->negative;
+    std::string_view whole = parts->whole;
+    std::string_view fraction = parts->fraction;
     while (fraction.size() > scale && fraction.back() == '0') fraction.remove_suffix(1);
     while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
     if (fraction.size() > scale || whole.size() + scale > precision || precision > 38) return std::nullopt;
