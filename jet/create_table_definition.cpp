@@ -11,23 +11,25 @@ namespace jet::wr {
 namespace {
 
 // Layout of the Jet 4 table definition (offsets from the start of the
-// first page; continuation pages repeat the 8-byte page header).
+// first page; continuation pages repeat the 8-byte page header). The
+// offsets the reader knows come from its layout; the rest only the writer needs.
+const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
 constexpr uint32_t kPageHeader = 8;
-constexpr uint32_t kLengthOffset = 8;
+const uint32_t kLengthOffset = kLayout.tdefLengthOffset;
 constexpr uint32_t kTableNumberOffset = 12;
-constexpr uint32_t kRowCountOffset = 16;
-constexpr uint32_t kAutoNumberOffset = 20;
+const uint32_t kRowCountOffset = kLayout.tdefRowCountOffset;
+const uint32_t kAutoNumberOffset = kLayout.tdefAutoNumberOffset;
 constexpr uint32_t kAutoNumberFlagOffset = 24;
-constexpr uint32_t kTableTypeOffset = 40;
-constexpr uint32_t kMaxColumnsOffset = 41;
-constexpr uint32_t kVarColumnsOffset = 43;
-constexpr uint32_t kColumnCountOffset = 45;
-constexpr uint32_t kIndexCountOffset = 47;
-constexpr uint32_t kRealIndexCountOffset = 51;
-constexpr uint32_t kUsageMapOffset = 55;
-constexpr uint32_t kFreeMapOffset = 59;
-constexpr uint32_t kColumnsOffset = 63;
-constexpr uint32_t kColumnEntrySize = 25;
+const uint32_t kTableTypeOffset = kLayout.tdefTableTypeOffset;
+const uint32_t kMaxColumnsOffset = kLayout.tdefMaxColumnsOffset;
+const uint32_t kVarColumnsOffset = kLayout.tdefVarColumnsOffset;
+const uint32_t kColumnCountOffset = kLayout.tdefColumnCountOffset;
+const uint32_t kIndexCountOffset = kLayout.tdefIndexCountOffset;
+const uint32_t kRealIndexCountOffset = kLayout.tdefRealIndexCountOffset;
+const uint32_t kUsageMapOffset = kLayout.tdefUsageMapOffset;
+const uint32_t kFreeMapOffset = kLayout.tdefFreeMapOffset;
+const uint32_t kColumnsOffset = kLayout.tdefBlockEnd;
+const uint32_t kColumnEntrySize = kLayout.columnEntrySize;
 // A number Access writes in the header and in every column entry.
 constexpr uint32_t kTableNumber = 1625;
 constexpr uint16_t kGeneralSortOrder = 0x0409;

@@ -16,7 +16,7 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint32_t kTdefRowCountOffset = 16;
+const uint32_t kTdefRowCountOffset = layoutFor(JetVersion::Jet4).tdefRowCountOffset;
 
 std::string where(const TableDefinition& def, RowLocation at) {
     return "table " + def.name + ": row " + std::to_string(at.slot) + " of page " +

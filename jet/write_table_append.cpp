@@ -13,12 +13,13 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint32_t kTdefRowCountOffset = 16;
-constexpr uint32_t kTdefAutoNumberOffset = 20;
-constexpr uint32_t kTdefColumnsOffset = 63;
-constexpr uint32_t kRealIndexEntrySize = 12;
-constexpr uint32_t kColumnEntrySize = 25;
-constexpr uint32_t kTdefPageHeader = 8;
+const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
+const uint32_t kTdefRowCountOffset = kLayout.tdefRowCountOffset;
+const uint32_t kTdefAutoNumberOffset = kLayout.tdefAutoNumberOffset;
+const uint32_t kTdefColumnsOffset = kLayout.tdefBlockEnd;
+const uint32_t kRealIndexEntrySize = kLayout.realIndexEntrySize;
+const uint32_t kColumnEntrySize = kLayout.columnEntrySize;
+constexpr uint32_t kTdefPageHeader = 8;  // continuation pages repeat the page header
 constexpr uint32_t kFreeRoomWorthListing = 64;
 
 // The definition's bytes as one stream across its pages.
