@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jet/format.h"
+#include "jet/row_decoder.h"
 #include "jet/write_bytes.h"
 #include "jet/write_text.h"
 
@@ -34,20 +35,15 @@ const uint32_t kColumnEntrySize = kLayout.columnEntrySize;
 constexpr uint32_t kTableNumber = 1625;
 constexpr uint16_t kGeneralSortOrder = 0x0409;
 
+// The length a column entry declares: the fixed size of the type, the
+// bytes of a text or binary column, 1 for Yes/No (whose value lives in the
+// null mask), 0 for memo and OLE.
 uint16_t storedLength(const ColumnSchema& c) {
     switch (c.type) {
         case ColumnType::Boolean: return 1;
-        case ColumnType::Byte: return 1;
-        case ColumnType::Integer: return 2;
-        case ColumnType::Long: return 4;
-        case ColumnType::Single: return 4;
-        case ColumnType::Currency:
-        case ColumnType::Double:
-        case ColumnType::DateTime: return 8;
-        case ColumnType::Guid: return 16;
         case ColumnType::Text: return static_cast<uint16_t>(c.size * 2);
         case ColumnType::Binary: return c.size;
-        default: return 0;  // memo, OLE
+        default: return static_cast<uint16_t>(fixedTypeSize(c.type));
     }
 }
 
