@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "main_unattended.h"
+#include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
 int windowMain(int argc, char** argv);

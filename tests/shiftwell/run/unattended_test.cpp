@@ -118,6 +118,22 @@ TEST_F(Unattended, DryRunPrintsThePlanAndChangesNothing) {
     EXPECT_EQ(box.listing(), before);
 }
 
+// A dry run answers nothing: it shows the warning, says where a real run
+// would stop, and plans as after Continue.
+TEST_F(Unattended, DryRunPastTheWarningPlansTheGblDeletions) {
+    const auto before = box.listing();
+    const Result r = run({"--unattended", "--dry-run", "--path", "D:\\Trading\\Stocks"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warning = "Warning !!!:  *.GBL files were found";
+    EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << r.err;
+    EXPECT_TRUE(has(r.err, warning)) << r.err;
+    EXPECT_TRUE(has(r.err, "Dry run: a real run stops here unless Continue is chosen "
+                           "(--accept-gbl-deletion)")) << r.err;
+    EXPECT_TRUE(has(r.out, "  delete files D:\\Trading\\Stocks\\*.GBL (with their .001 files)\n"))
+        << r.out;
+    EXPECT_EQ(box.listing(), before);
+}
+
 TEST_F(Unattended, DeclinedWarningExitsWithThreeAndChangesNothing) {
     const auto before = box.listing();
     const Result r = run({"--unattended", "--path", "D:\\Trading\\Stocks", "--program-file",
