@@ -2,38 +2,18 @@
 // folder in a sandbox machine.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support/program_run.h"
 #include "world/standard_world.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = testsupport::ProgramResult;
 
 class Unattended : public ::testing::Test {
 protected:
@@ -44,18 +24,12 @@ protected:
         std::ofstream(newProgram) << "MZ new Quorvanta program";
     }
 
+    // Started from Shiftwell's folder, as an operator starts it.
     Result run(const Lines& args) {
-        std::string command = quoted(box.host("C:\\Upgrade\\shiftwell").string());
-        for (const std::string& a : box.optionArgs()) command += " " + quoted(a);
-        for (const std::string& a : args) command += " " + quoted(a);
-        const auto out = box.root() / "stdout.txt";
-        const auto err = box.root() / "stderr.txt";
-        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-        const int raw = std::system(command.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-        std::filesystem::remove(out);
-        std::filesystem::remove(err);
-        return r;
+        Lines all = box.optionArgs();
+        all.insert(all.end(), args.begin(), args.end());
+        return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
+                                       box.host("C:\\Upgrade"));
     }
 
     world::Sandbox box;
