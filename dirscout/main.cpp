@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <iostream>
 
+#include "common/qt/message_box.h"
 #include "common/qt/program_start.h"
 #include "dirscout_window.h"
+#include "platform/special_folders.h"
 
 int main(int argc, char** argv) {
     if (common::qt::printUsageIfAsked(common::qt::argumentsAfterName(argc, argv), "Dirscout",
@@ -12,9 +14,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    common::qt::QtMessageBox box;
+    const common::qt::StartMessages messages(
+        "Dirscout", std::cerr, common::qt::displayIsThere() ? &box : nullptr);
     common::qt::ProgramStart start = common::qt::startFromCommandLine(
-        common::qt::argumentsAfterName(argc, argv), "Dirscout", platform::ownExecutableFolder(),
-        std::cerr);
+        common::qt::argumentsAfterName(argc, argv), platform::ownExecutableFolder(),
+        {platform::csidl::kPersonal}, messages);
     if (!start.environment) {
         return start.exitCode;
     }
@@ -23,7 +28,7 @@ int main(int argc, char** argv) {
         window.show();
         return app.exec();
     } catch (const std::exception& e) {
-        std::cerr << "Dirscout: " << e.what() << "\n";
+        messages.tell(e.what());
         return 1;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "common/qt/message_box.h"
 #include "common/qt/program_start.h"
+#include "platform/special_folders.h"
 #include "tallyscript_window.h"
 
 int main(int argc, char** argv) {
@@ -13,21 +14,23 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    common::qt::QtMessageBox box;
+    const common::qt::StartMessages messages(
+        "Tallyscript", std::cerr, common::qt::displayIsThere() ? &box : nullptr);
     common::qt::ProgramStart start = common::qt::startFromCommandLine(
-        common::qt::argumentsAfterName(argc, argv), "Tallyscript",
-        platform::ownExecutableFolder(), std::cerr);
+        common::qt::argumentsAfterName(argc, argv), platform::ownExecutableFolder(),
+        {platform::csidl::kPersonal}, messages);
     if (!start.environment) {
         return start.exitCode;
     }
     try {
-        common::qt::QtMessageBox messages;
-        tallyscript::frmMain window(*start.environment, messages);
+        tallyscript::frmMain window(*start.environment, box);
         if (!window.open()) {
             return 0;
         }
         return app.exec();
     } catch (const std::exception& e) {
-        std::cerr << "Tallyscript: " << e.what() << "\n";
+        messages.tell(e.what());
         return 1;
     }
 }

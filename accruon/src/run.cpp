@@ -32,8 +32,9 @@ std::optional<platform::Environment> startEnvironment(const std::vector<std::str
 }
 
 // A relative path names a file in the folder the program was started from,
-// as on Windows; where that folder lies on no drive, the program's own
-// folder stands in for it.
+// as on Windows (through Z:, the host's root, when no other drive holds it);
+// only where Z: is mapped elsewhere and that folder lies on no drive does
+// the program's own folder stand in for it.
 void startInCallersFolder(platform::FileSystem& fs) {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);

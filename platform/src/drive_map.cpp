@@ -6,11 +6,6 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-const char* const kNoDriveMessage =
-    "no drive is mapped: give one with --drive L=DIR (for example --drive C=/srv/winroot), "
-    "in the [drives] section of the settings (C=/srv/winroot), or a Wine prefix with "
-    "--prefix DIR or WINEPREFIX (its dosdevices folder names the drives)";
-
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }

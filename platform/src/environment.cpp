@@ -60,7 +60,10 @@ DriveMap buildDriveMap(const PlatformOptions& options, const Settings& settings)
             throw std::runtime_error("the Wine prefix " + prefix.string() + " has no dosdevices folder");
         }
     }
-    if (map.empty()) throw std::runtime_error(kNoDriveMessage);
+    // As in every Wine prefix, Z: stands for the host's root unless a source
+    // maps it otherwise: every host path, the current folder included, has
+    // a Windows form.
+    map.add(kHostRootDrive, "/");
     return map;
 }
 
@@ -90,14 +93,13 @@ Environment makeEnvironment(const PlatformOptions& options, const fs::path& prog
     env.settings = options.config ? loadSettings(*options.config, /*mustExist=*/true)
                                   : loadSettings(programHostFolder / "shiftwell.ini", /*mustExist=*/false);
     env.fs = std::make_unique<FileSystem>(buildDriveMap(options, env.settings));
-    env.special = SpecialFolders(env.settings);
-    auto own = env.fs->toWindows(programHostFolder);
-    if (!own) {
-        throw std::runtime_error("the program's folder " + programHostFolder.string() +
-                                 " lies on no drive; map one with --drive L=DIR or use a Wine prefix");
+    env.special = SpecialFolders(env.settings, env.fs->drives());
+    // A folder on no drive (Z: mapped elsewhere) stays empty; a program that
+    // needs it says so through checkDrivesAtStart.
+    if (const auto own = env.fs->toWindows(programHostFolder)) {
+        env.programFolder = own->text();
+        env.fs->setCurrentDirectory(env.programFolder);
     }
-    env.programFolder = own->text();
-    env.fs->setCurrentDirectory(env.programFolder);
     return env;
 }
 

@@ -9,6 +9,7 @@
 #include "dos_attributes.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
+#include "read_only.h"
 
 namespace platform {
 
@@ -82,6 +83,7 @@ void FileSystem::fileCopy(std::string_view from, std::string_view to) {
     if (::stat(dstHost.c_str(), &dst_st) == 0) {
         if (sameEntry(sst, dst_st)) throw VbError(vberr::kPermissionDenied, "FileCopy: " + src.text() + " onto itself");
         if (S_ISDIR(dst_st.st_mode)) throw VbError(vberr::kPathFileAccess, "FileCopy: " + dst.text() + ": a folder");
+        detail::refuseReadOnlyFile(dstHost.c_str(), "FileCopy", dst);
     }
     Fd in(::open(srcHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) throwFromErrno(errno, "FileCopy", src.text());

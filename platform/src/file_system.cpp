@@ -198,6 +198,22 @@ fs::path FileSystem::hostForCreate(const WinPath& path) const {
 
 fs::path FileSystem::hostForCreate(std::string_view path) const { return hostForCreate(fullPath(path)); }
 
+WinPath FileSystem::spellingOnDisk(std::string_view path) const {
+    WinPath spelled = fullPath(path);
+    const Resolution r = resolve(spelled);
+    if (!r.driveReady) return spelled;
+    // r.host is the entry itself or, when it is missing, the deepest folder
+    // on its way that exists: its names after the drive's root are the
+    // ones on disk.
+    std::size_t i = 0;
+    for (const auto& onDisk : fs::path(r.host).lexically_relative(*drives_.root(spelled.drive))) {
+        const std::string name = onDisk.string();
+        if (name.empty() || name == ".") continue;
+        if (i < spelled.components.size()) spelled.components[i++] = name;
+    }
+    return spelled;
+}
+
 std::optional<WinPath> FileSystem::toWindows(const fs::path& hostPath) const {
     return drives_.toWindows(hostPath);
 }

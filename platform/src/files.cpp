@@ -5,17 +5,21 @@
 #include <cerrno>
 
 #include "platform/vb_error.h"
+#include "read_only.h"
 
 namespace platform {
 
 namespace {
 
-std::FILE* openHost(const std::filesystem::path& host, const char* mode, std::string_view routine,
-                    const WinPath& wp) {
+enum class Access { Read, Write };
+
+std::FILE* openHost(const std::filesystem::path& host, const char* mode, Access access,
+                    std::string_view routine, const WinPath& wp) {
     struct stat st;
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw VbError(vberr::kPathFileAccess, std::string(routine) + ": " + wp.text() + ": a folder");
     }
+    if (access == Access::Write) detail::refuseReadOnlyFile(host.c_str(), routine, wp);
     std::FILE* f = std::fopen(host.c_str(), mode);
     if (!f) throwFromErrno(errno, routine, wp.text(), Missing::Path);
     return f;
@@ -51,7 +55,7 @@ void OpenFile::close() {
 TextWriter TextWriter::open(FileSystem& fs, std::string_view path, TextMode mode) {
     const WinPath wp = fs.fullPath(path);
     const auto host = fs.hostForCreate(wp);
-    std::FILE* f = openHost(host, mode == TextMode::Append ? "ab" : "wb", "Open", wp);
+    std::FILE* f = openHost(host, mode == TextMode::Append ? "ab" : "wb", Access::Write, "Open", wp);
     fs.clearCache();
     return TextWriter(f, wp.text());
 }
@@ -81,7 +85,7 @@ std::FILE* openExisting(const FileSystem& fs, const WinPath& wp) {
         if (!fs.findHost(wp.parent())) throw VbError(vberr::kPathNotFound, "Open: " + wp.text() + ": no such folder");
         throw VbError(vberr::kFileNotFound, "Open: " + wp.text() + ": no such file");
     }
-    return openHost(*host, "rb", "Open", wp);
+    return openHost(*host, "rb", Access::Read, "Open", wp);
 }
 
 }  // namespace
@@ -145,7 +149,7 @@ RecordFile RecordFile::open(FileSystem& fs, std::string_view path, std::size_t r
     const auto host = fs.hostForCreate(wp);
     struct stat st;
     const bool exists = ::stat(host.c_str(), &st) == 0;
-    std::FILE* f = openHost(host, exists ? "r+b" : "w+b", "Open", wp);
+    std::FILE* f = openHost(host, exists ? "r+b" : "w+b", Access::Write, "Open", wp);
     if (!exists) fs.clearCache();
     return RecordFile(f, wp.text(), recordLength);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -74,6 +75,11 @@ int onEntry(void* user, const char* section, const char* key, const char* value)
 
 Settings loadSettings(const std::filesystem::path& file, bool mustExist) {
     Settings settings;
+    std::error_code ec;
+    // fopen() opens a folder for reading too, and it reads as empty.
+    if (std::filesystem::is_directory(file, ec)) {
+        throw std::runtime_error("settings file " + file.string() + ": a folder, not a file");
+    }
     std::FILE* f = std::fopen(file.c_str(), "r");
     if (!f) {
         if (errno == ENOENT && !mustExist) return settings;

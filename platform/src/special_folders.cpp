@@ -14,27 +14,55 @@ std::string hostUserName() {
 }
 
 namespace {
+
 std::string withoutTrailingBackslash(std::string s) {
     while (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
     return s;
 }
+
+bool isHostPath(const std::string& value) { return !value.empty() && value[0] == '/'; }
+
+SpecialFolder fromSetting(const std::optional<std::string>& value, const std::string& fallback,
+                          const char* key, const DriveMap* drives) {
+    SpecialFolder folder;
+    folder.settingName = std::string("[paths] ") + key;
+    const std::string text = value.value_or(fallback);
+    if (drives && isHostPath(text)) {
+        if (const auto windows = drives->toWindows(text)) {
+            folder.path = windows->text();
+        } else {
+            folder.unmappedHostPath = text;
+        }
+        return folder;
+    }
+    folder.path = withoutTrailingBackslash(text);
+    return folder;
+}
+
 }  // namespace
 
-SpecialFolders::SpecialFolders(const Settings& s)
-    : programFiles_(withoutTrailingBackslash(s.programFiles.value_or("C:\\Program Files"))),
-      documents_(withoutTrailingBackslash(s.documents.value_or("C:\\users\\" + hostUserName() + "\\Documents"))),
-      system_(withoutTrailingBackslash(s.system.value_or("C:\\windows\\system32"))) {}
+SpecialFolders::SpecialFolders(const Settings& s) : SpecialFolders(s, nullptr) {}
+
+SpecialFolders::SpecialFolders(const Settings& s, const DriveMap& drives) : SpecialFolders(s, &drives) {}
+
+SpecialFolders::SpecialFolders(const Settings& s, const DriveMap* drives)
+    : programFiles_(fromSetting(s.programFiles, "C:\\Program Files", "program_files", drives)),
+      documents_(fromSetting(s.documents, "C:\\users\\" + hostUserName() + "\\Documents", "documents", drives)),
+      system_(fromSetting(s.system, "C:\\windows\\system32", "system", drives)) {}
+
+const SpecialFolder* SpecialFolders::folder(int id) const {
+    switch (id) {
+        case csidl::kPersonal: return &documents_;
+        case csidl::kSystem: return &system_;
+        case csidl::kProgramFiles: return &programFiles_;
+        default: return nullptr;
+    }
+}
 
 std::optional<std::string> SpecialFolders::lookup(int id) const {
-    const std::string* folder = nullptr;
-    switch (id) {
-        case csidl::kPersonal: folder = &documents_; break;
-        case csidl::kSystem: folder = &system_; break;
-        case csidl::kProgramFiles: folder = &programFiles_; break;
-        default: return std::nullopt;
-    }
-    if (folder->empty()) return std::nullopt;
-    return *folder;
+    const SpecialFolder* f = folder(id);
+    if (!f || f->path.empty()) return std::nullopt;
+    return f->path;
 }
 
 }  // namespace platform

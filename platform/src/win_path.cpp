@@ -1,5 +1,8 @@
 #include "platform/win_path.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -113,25 +116,41 @@ std::optional<WinPath> parseAbsoluteWinPath(std::string_view path) {
 
 namespace {
 
-// Folds one UTF-8 sequence starting at `s[i]`; ASCII and the Latin-1 letters.
+// The simple case folding of one code point: one letter for one letter, as
+// Windows compares names (no "ß" = "ss").
+utf8proc_int32_t simpleFold(utf8proc_int32_t c) {
+    utf8proc_int32_t folded[4];
+    int boundary = UTF8PROC_BOUNDCLASS_START;
+    if (utf8proc_decompose_char(c, folded, 4, UTF8PROC_CASEFOLD, &boundary) == 1) return folded[0];
+    // The library gives the full folding only; where it is several letters,
+    // the simple folding is the letter's lower case ("ẞ" -> "ß",
+    // "ᾈ" -> "ᾀ"), or the letter itself when that lower case is plain ASCII
+    // (the Turkic "İ" is not an "i").
+    const utf8proc_int32_t lower = utf8proc_tolower(c);
+    return lower >= 0x80 ? lower : c;
+}
+
+// Folds the UTF-8 sequence starting at `s[i]`; a byte that begins no valid
+// sequence is kept as it is.
 void foldInto(std::string& out, std::string_view s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
         out += (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
         ++i;
         return;
     }
-    if (c == 0xC3 && i + 1 < s.size()) {
-        unsigned char d = static_cast<unsigned char>(s[i + 1]);
-        // U+00C0..U+00DE map to U+00E0..U+00FE, except U+00D7 (multiplication sign).
-        if (d >= 0x80 && d <= 0x9E && d != 0x97) d = static_cast<unsigned char>(d + 0x20);
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                                     static_cast<utf8proc_ssize_t>(s.size() - i), &codePoint);
+    if (length <= 0) {
         out += char(c);
-        out += char(d);
-        i += 2;
+        ++i;
         return;
     }
-    out += char(c);
-    ++i;
+    utf8proc_uint8_t encoded[4];
+    const utf8proc_ssize_t written = utf8proc_encode_char(simpleFold(codePoint), encoded);
+    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
+    i += static_cast<std::size_t>(length);
 }
 
 }  // namespace
@@ -144,15 +163,17 @@ std::string foldCase(std::string_view text) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
+    // ASCII byte by byte; from the first other byte on, the folded texts
+    // (a letter and its folding may differ in length: "K" Kelvin sign, "k").
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) return foldCase(a.substr(i)) == foldCase(b.substr(i));
         if (x == y) continue;
-        if (x >= 0x80 || y >= 0x80) return foldCase(a) == foldCase(b);
         if ((x | 0x20) != (y | 0x20) || !((x | 0x20) >= 'a' && (x | 0x20) <= 'z')) return false;
     }
-    return true;
+    return a.size() == b.size();  // an ASCII rest never folds to nothing
 }
 
 bool containsNoCase(std::string_view haystack, std::string_view needle) {

@@ -80,6 +80,22 @@ TEST_F(ProgramTest, RelativePathsStartInTheCallersFolder) {
     EXPECT_EQ(sandbox_.readFile("C:\\Work\\out.txt"), kWorkedExamplePrices);
 }
 
+TEST_F(ProgramTest, RunsOnAPlainMachineWithoutAnyDrive) {
+    // No --drive, no settings, no Wine prefix: "cd ~/rates && accruon
+    // yields.txt prices.txt" works through Z:, the host's root.
+    const TempFolder home;
+    std::filesystem::create_directories(home.path() / "bin");
+    std::filesystem::create_directories(home.path() / "rates");
+    std::filesystem::copy_file(ACCRUON_PROGRAM, home.path() / "bin" / "accruon");
+    home.write("rates/yields.txt", kWorkedExample);
+    const ProgramResult result =
+        testsupport::runProgram(home.path() / "bin" / "accruon", {"yields.txt", "prices.txt"}, home.path() / "rates",
+                            {{"HOME", home.path().string()}, {"WINEPREFIX", (home.path() / "no-prefix").string()}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(testsupport::readWhole(home.path() / "rates" / "prices.txt"), kWorkedExamplePrices);
+}
+
 TEST_F(ProgramTest, ShowsAMessageBoxOnADesktop) {
     const std::string argsFile = fakeDialog("xmessage");
     const ProgramResult result =

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "world/sandbox.h"
 
 namespace accruon {
@@ -15,10 +17,16 @@ namespace {
 constexpr const char* kWorkedExample = "01/04/10,5.0\r\n01/05/10,4.0\r\n01/06/10,6.0\r\n01/07/10,5.5\r\n";
 constexpr const char* kWorkedExamplePrices = "01/05/10,0.999722165120885\r\n01/06/10,0.999833291664095\r\n01/07/10,1\r\n";
 
-// Accruon lies in C:\Data of a sandbox; messages are collected.
+// Accruon lies in C:\Data of a sandbox and is started from there; messages
+// are collected.
 class RunTest : public ::testing::Test {
 protected:
-    void SetUp() override { sandbox_.makeFolder("C:\\Data"); }
+    void SetUp() override {
+        sandbox_.makeFolder("C:\\Data");
+        startedFrom_ = std::filesystem::current_path();
+        std::filesystem::current_path(sandbox_.host("C:\\Data"));
+    }
+    void TearDown() override { std::filesystem::current_path(startedFrom_); }
 
     int run(std::vector<std::string> paths, std::vector<std::string> options = {}) {
         std::vector<std::string> arguments = options;
@@ -39,6 +47,7 @@ protected:
 
     world::Sandbox sandbox_ = world::Sandbox::create("accruon-run", {'C'});
     std::vector<Message> messages_;
+    std::filesystem::path startedFrom_;
 };
 
 TEST_F(RunTest, ConvertsTheWorkedExampleSilently) {
@@ -76,13 +85,14 @@ TEST_F(RunTest, TheOutputPathMayHoldBlanks) {
     EXPECT_TRUE(sandbox_.exists("C:\\Data\\out.txt --config x"));
 }
 
-TEST_F(RunTest, RelativePathsStartInTheProgramsFolder) {
-    sandbox_.writeFile("C:\\Data\\in.txt", kWorkedExample);
+TEST_F(RunTest, RelativePathsStartInTheCallersFolderAndDotDotInTheProgramsFolder) {
+    sandbox_.writeFile("C:\\Work\\in.txt", kWorkedExample);
     sandbox_.writeFile("C:\\Data\\Rates\\Mm0.txt", kWorkedExample);
+    std::filesystem::current_path(sandbox_.host("C:\\Work"));
     EXPECT_EQ(run({"in.txt", "out.txt"}), kExitSuccess);
-    EXPECT_EQ(sandbox_.readFile("C:\\Data\\out.txt"), kWorkedExamplePrices);
+    EXPECT_EQ(sandbox_.readFile("C:\\Work\\out.txt"), kWorkedExamplePrices);
     EXPECT_EQ(run({"..\\Rates\\Mm0.txt", "..\\p.txt"}), kExitSuccess);
-    EXPECT_EQ(sandbox_.readFile("C:\\Data\\..\\p.txt"), kWorkedExamplePrices);  // only the input path is special
+    EXPECT_EQ(sandbox_.readFile("C:\\p.txt"), kWorkedExamplePrices);  // only the input path is special
 }
 
 TEST_F(RunTest, BadArgumentTextsAreBadSyntax) {
@@ -135,6 +145,15 @@ TEST_F(RunTest, AWriteFailureNamesTheFileAndTheCause) {
     // A device that is always full: the failure comes while writing.
     EXPECT_EQ(failure({"C:\\Data\\in.txt", "F:\\full"}, {"--drive", "F=/dev"}),
               "Error writing the price file \"F:\\full\": Disk full (error 61)");
+}
+
+TEST_F(RunTest, AReadOnlyPriceFileIsNotOverwritten) {
+    sandbox_.writeFile("C:\\Data\\in.txt", kWorkedExample);
+    sandbox_.writeFile("C:\\Data\\prices.txt", "kept\r\n");
+    sandbox_.fileSystem()->setAttr("C:\\Data\\prices.txt", platform::attr::kReadOnly);
+    EXPECT_EQ(failure({"C:\\Data\\in.txt", "C:\\Data\\PRICES.TXT"}),
+              "Error writing the price file \"C:\\Data\\PRICES.TXT\": Path/File access error (error 75)");
+    EXPECT_EQ(sandbox_.readFile("C:\\Data\\prices.txt"), "kept\r\n");
 }
 
 TEST_F(RunTest, BadOptionsStopTheStart) {

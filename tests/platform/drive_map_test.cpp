@@ -64,20 +64,47 @@ TEST(DriveMap, FirstSourceWinsPerLetter) {
     EXPECT_EQ(env.fs->curDir(), "C:\\Upgrade");
 }
 
-TEST(DriveMap, NoDriveAtAllSaysHowToGiveOne) {
-    auto box = world::Sandbox::create("nodrive", {});
-    PlatformOptions options;
-    options.config = box.root() / "empty.ini";
-    std::ofstream(*options.config) << "";
-    ::setenv("WINEPREFIX", (box.root() / "absent").c_str(), 1);
-    ::setenv("HOME", box.root().c_str(), 1);
-    try {
-        makeEnvironment(options, box.root());
-        FAIL() << "no drive should be refused";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("--drive L=DIR"), std::string::npos) << e.what();
+// The Windows form of a host path on Z:, the host's root.
+std::string onZ(const fs::path& host) {
+    std::string text = "Z:" + fs::canonical(host).string();
+    for (char& c : text) {
+        if (c == '/') c = '\\';
     }
-    ::unsetenv("WINEPREFIX");
+    return text;
+}
+
+TEST(DriveMap, WithoutAnyDriveZStandsForTheHostRoot) {
+    auto box = world::Sandbox::create("nodrive", {});  // a prefix that names no drive
+    fs::create_directories(box.root() / "rates");
+    PlatformOptions options;
+    options.prefix = box.prefix();
+    const Environment env = makeEnvironment(options, box.root() / "rates");
+    EXPECT_EQ(env.fs->drives().letters(), (std::vector<char>{'Z'}));
+    EXPECT_EQ(*env.fs->drives().root('Z'), fs::path("/"));
+    EXPECT_EQ(env.programFolder, onZ(box.root() / "rates"));
+    EXPECT_EQ(env.fs->curDir(), onZ(box.root() / "rates"));
+    EXPECT_EQ(env.fs->fullPathText("/etc/hostname"), "Z:\\etc\\hostname");
+}
+
+TEST(DriveMap, ADriveThatHoldsAHostPathWinsOverZ) {
+    auto box = world::Sandbox::create("overz", {'C'});
+    fs::create_directories(box.driveFolder('C') / "Upgrade");
+    fs::create_directories(box.root() / "elsewhere");
+    const Environment env = makeEnvironment(box.options(), box.driveFolder('C') / "Upgrade");
+    EXPECT_EQ(env.programFolder, "C:\\Upgrade");
+    EXPECT_EQ(env.fs->toWindows(box.root() / "elsewhere")->text(), onZ(box.root() / "elsewhere"));
+}
+
+TEST(DriveMap, ZMappedOtherwiseKeepsItsFolderAndTheProgramStillStarts) {
+    auto box = world::Sandbox::create("zmapped", {'C'});
+    fs::create_directories(box.root() / "z");
+    fs::create_directories(box.root() / "tools");
+    PlatformOptions options = box.options();
+    options.drives = {{'Z', (box.root() / "z").string()}};
+    const Environment env = makeEnvironment(options, box.root() / "tools");
+    EXPECT_EQ(*env.fs->drives().root('Z'), fs::canonical(box.root() / "z"));
+    EXPECT_EQ(env.programFolder, "") << "the program's folder lies on no drive";
+    EXPECT_EQ(env.fs->curDir(), "C:\\");
 }
 
 TEST(DriveMap, ParsesTheSharedOptions) {

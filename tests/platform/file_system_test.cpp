@@ -153,5 +153,26 @@ TEST_F(FileSystemTest, HostPathsAreTakenThroughTheDriveMap) {
     EXPECT_EQ(errorOf([&] { fsys->fullPath("/definitely/elsewhere"); }), vberr::kBadFileName);
 }
 
+TEST_F(FileSystemTest, APathTakesTheSpellingOnDiskOfEveryExistingName) {
+    box.writeFile("D:\\Trading\\Stocks\\Q_IDX1.BTR", "x");
+    box.makeFolder("D:\\Trading\\Ωmega");
+    fsys->setCurrentDirectory("D:\\TRADING");
+    const struct {
+        const char* typed;
+        const char* onDisk;
+    } cases[] = {
+        {"d:\\trading\\STOCKS", "D:\\Trading\\Stocks"},
+        {"D:\\TRADING\\stocks\\q_idx1.btr", "D:\\Trading\\Stocks\\Q_IDX1.BTR"},
+        {"d:\\trading\\ωMEGA\\", "D:\\Trading\\Ωmega"},
+        {"d:\\trading\\stocks\\NEW\\sub", "D:\\Trading\\Stocks\\NEW\\sub"},  // the rest as given
+        {"stocks\\..\\STOCKS", "D:\\Trading\\Stocks"},                        // relative to the current folder
+        {"d:\\", "D:\\"},
+        {"d:\\Trading\\Stocks\\Q_IDX1.BTR\\deeper", "D:\\Trading\\Stocks\\Q_IDX1.BTR\\deeper"},
+        {"q:\\trading", "Q:\\trading"},                                          // a drive that is not mapped
+    };
+    for (const auto& c : cases) EXPECT_EQ(fsys->spellingOnDisk(c.typed).text(), c.onDisk) << c.typed;
+    EXPECT_EQ(errorOf([&] { fsys->spellingOnDisk("D:\\a<b"); }), vberr::kBadFileName);
+}
+
 }  // namespace
 }  // namespace platform

@@ -70,6 +70,16 @@ TEST(Settings, ErrorsNameTheFileTheLineAndTheCause) {
             EXPECT_EQ(std::string(e.what()), "settings file " + p.string() + ", " + c.message);
         }
     }
+    fs::create_directories(box.root() / "folder.ini");
+    for (const bool mustExist : {true, false}) {
+        try {
+            loadSettings(box.root() / "folder.ini", mustExist);
+            ADD_FAILURE() << "a folder was taken for a settings file";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "settings file " + (box.root() / "folder.ini").string() +
+                                                 ": a folder, not a file");
+        }
+    }
     EXPECT_NO_THROW(loadSettings(box.root() / "absent.ini", false));
     EXPECT_THROW(loadSettings(box.root() / "absent.ini", true), std::runtime_error);
 }

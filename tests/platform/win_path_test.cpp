@@ -54,6 +54,36 @@ TEST(WinPath, FoldsLetterCaseAsWindowsComparesNames) {
     EXPECT_FALSE(containsNoCase("D:\\Trading", "C:\\Program Files"));
 }
 
+TEST(WinPath, FoldsEveryAlphabetByUnicodeSimpleCaseFolding) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"ωMEGA", "Ωmega", true},                  // Greek
+        {"ΣΊΣΥΦΟΣ", "σίσυφος", true},              // final and plain sigma alike
+        {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true},
+        {"МОСКВА", "москва", true},                // Cyrillic
+        {"ԱՐԱՐԱՏ", "արարատ", true},                // Armenian
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret, four bytes each: U+10400, U+10428
+        {"\xE1\xBA\x9E", "ß", true},             // capital sharp s U+1E9E folds to one letter
+        {"ß", "ss", false},                         // no full folding: one letter stays one letter
+        {"ᾈ", "ᾀ", true},                           // Greek with prosgegrammeni
+        {"\xE2\x84\xAA", "k", true},             // Kelvin sign U+212A
+        {"İ", "i", false},                          // Turkic dotted capital I is no i
+        {"ı", "I", false},                          // nor the dotless small i an I
+        {"ÄÖÜ×", "äöü×", true},
+        {"Ø", "ø", true},
+        {"a\xFF", "A\xFF", true},                  // a byte that is no UTF-8 stays as it is
+        {"a\xFF", "a\xFE", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(equalsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(foldCase(c.a) == foldCase(c.b), c.equal) << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(foldCase("D:\\Trading\\ΩMEGA"), "d:\\trading\\ωmega");
+}
+
 TEST(WinPath, TrimsBlanksOnly) {
     EXPECT_EQ(trimBlanks("  D:\\Trading \t "), "D:\\Trading \t");
     EXPECT_EQ(trimTrailingBlanks("  x  "), "  x");

@@ -220,6 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                          s.makeFolder("C:\\Users\\Owner\\Documents\\Data\\Accruon.Bat");
                      },
                      75},
+        WriteFailure{"ReadOnlyBatchFile",
+                     [](const world::Sandbox& s) {
+                         s.writeFile("C:\\Users\\Owner\\Documents\\Data\\Accruon.Bat", "kept\r\n");
+                         s.fileSystem()->setAttr("C:\\Users\\Owner\\Documents\\Data\\Accruon.Bat",
+                                                 platform::attr::kReadOnly);
+                     },
+                     75},
         WriteFailure{"DiskFull",
                      [](const world::Sandbox& s) {
                          s.makeFolder("C:\\Users\\Owner\\Documents\\Data");

@@ -1,7 +1,10 @@
 #include "common/qt/program_start.h"
 
+#include <QGuiApplication>
 #include <ostream>
 #include <stdexcept>
+
+#include "platform/start_check.h"
 
 namespace common::qt {
 
@@ -15,6 +18,20 @@ ProgramStart endWith(int exitCode) {
 
 }  // namespace
 
+StartMessages::StartMessages(std::string_view programName, std::ostream& err, MessageBox* box)
+    : programName_(programName), err_(err), box_(box) {}
+
+void StartMessages::tell(const std::string& text) const {
+    err_ << programName_ << ": " << text << "\n";
+    err_.flush();
+    if (box_) box_->show(nullptr, programName_, text);
+}
+
+bool displayIsThere() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
 bool printUsageIfAsked(const std::vector<std::string>& args, std::string_view programName,
                        std::ostream& out) {
     for (const std::string& arg : args) {
@@ -27,23 +44,26 @@ bool printUsageIfAsked(const std::vector<std::string>& args, std::string_view pr
 }
 
 ProgramStart startFromCommandLine(const std::vector<std::string>& args,
-                                  std::string_view programName,
                                   const std::filesystem::path& programHostFolder,
-                                  std::ostream& err) {
+                                  const std::vector<int>& specialFolders,
+                                  const StartMessages& messages) {
+    ProgramStart start;
     try {
         std::vector<std::string> rest;
         const platform::PlatformOptions options = platform::takePlatformOptions(args, rest);
         if (!rest.empty()) {
-            err << programName << ": unknown argument: " << rest.front() << "\n";
+            messages.tell("unknown argument: " + rest.front());
             return endWith(2);
         }
-        ProgramStart start;
         start.environment = platform::makeEnvironment(options, programHostFolder);
-        return start;
     } catch (const std::exception& e) {
-        err << programName << ": " << e.what() << "\n";
+        messages.tell(e.what());
         return endWith(2);
     }
+    for (const std::string& problem : platform::checkDrivesAtStart(*start.environment, specialFolders)) {
+        messages.tell(problem);
+    }
+    return start;
 }
 
 std::vector<std::string> argumentsAfterName(int argc, char** argv) {

@@ -1,9 +1,10 @@
 // Drive letters and the host folders they stand for.
 //
 // Sources, first match per letter wins: --drive L=DIR options, the [drives]
-// section of the settings, then a Wine prefix whose dosdevices/<letter>:
-// links name the drives. Roots are kept with symbolic links resolved, so a
-// host path reached through a link maps back onto the right drive.
+// section of the settings, a Wine prefix whose dosdevices/<letter>: links
+// name the drives, and last Z: for "/" (makeEnvironment adds them in this
+// order). Roots are kept with symbolic links resolved, so a host path
+// reached through a link maps back onto the right drive.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +38,7 @@ private:
     std::map<char, std::filesystem::path> roots_;  // upper-case letter -> canonical root
 };
 
-// Thrown by buildDriveMap when no source names any drive.
-extern const char* const kNoDriveMessage;
+// The drive that stands for the host's root "/" unless a source maps it.
+inline constexpr char kHostRootDrive = 'Z';
 
 }  // namespace platform

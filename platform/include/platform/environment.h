@@ -37,7 +37,7 @@ struct Environment {
     std::unique_ptr<FileSystem> fs;
     SpecialFolders special{Settings{}};
     // The program's own folder as a Windows path, without trailing backslash
-    // ("C:\Upgrade"; "C:\" stays as it is).
+    // ("C:\Upgrade"; "C:\" stays as it is); empty when it lies on no drive.
     std::string programFolder;
     std::filesystem::path programHostFolder;
 };
@@ -45,9 +45,11 @@ struct Environment {
 // Builds the environment for a program whose executable lies in
 // `programHostFolder` (normally ownExecutableFolder()). Settings come from
 // --config, else shiftwell.ini in the program's folder (absent: defaults).
-// Throws std::runtime_error with a message that says what to give when no
-// drive is mapped or the program lies on no drive. The current directory
-// starts at the program's folder.
+// Drives come from --drive, [drives], the Wine prefix and, unless one of
+// them maps Z:, Z: for the host's root. The current directory starts at the
+// program's folder. Throws std::runtime_error with a message for a settings
+// file that cannot be read or a --prefix without drives; a missing drive is
+// no reason to refuse (see checkDrivesAtStart).
 Environment makeEnvironment(const PlatformOptions& options,
                             const std::filesystem::path& programHostFolder);
 

@@ -50,6 +50,11 @@ public:
     // with the name as given. 76 when the parent folder does not exist.
     std::filesystem::path hostForCreate(std::string_view path) const;
     std::filesystem::path hostForCreate(const WinPath& path) const;
+    // The absolute path under its spelling on disk: each component that
+    // exists as the folder's listing shows it, the rest as given
+    // ("d:\trading\STOCKS\new" -> "D:\Trading\Stocks\new"). 52 for a bad
+    // name; a drive that is not mapped or not ready keeps every name as given.
+    WinPath spellingOnDisk(std::string_view path) const;
     // The Windows path of a host path (through the drive map), or nothing.
     std::optional<WinPath> toWindows(const std::filesystem::path& hostPath) const;
 

@@ -39,7 +39,9 @@ std::optional<WinPath> parseAbsoluteWinPath(std::string_view path);
 // control characters) - wildcards are checked separately.
 bool hasInvalidNameChars(std::string_view component, bool allowWildcards);
 
-// Lower-cases ASCII and Latin-1 letters of a UTF-8 text, as Windows compares names.
+// Folds the letters of a UTF-8 text by Unicode simple case folding (one
+// letter for one letter), so that names compare without regard to case as
+// on Windows. Bytes that are no valid UTF-8 stay as they are.
 std::string foldCase(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 // True when `needle` occurs in `haystack` without regard to letter case.

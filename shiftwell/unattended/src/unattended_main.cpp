@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shiftwell/unattended/unattended_view.h"
+#include "platform/start_check.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
@@ -46,7 +47,9 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::string folder;
         try {
-            folder = main.fs().fullPathText(path);
+            // Under its spelling on disk, as the folder list shows it, so one
+            // folder typed in two spellings is one installation.
+            folder = main.fs().spellingOnDisk(path).text();
         } catch (const platform::VbError& error) {
             std::cerr << "shiftwell: --path " << path << ": " << error.what() << std::endl;
             return kExitUsage;
@@ -108,6 +111,16 @@ int unattendedMain(const std::vector<std::string>& args) {
         return usageError(error.what());
     }
 
+    // The Program Files and documents folders must lie on mapped drives;
+    // each problem names the setting that mends it.
+    const std::vector<std::string> driveProblems = platform::checkDrivesAtStart(
+        env, {platform::csidl::kProgramFiles, platform::csidl::kPersonal});
+    for (const std::string& problem : driveProblems) {
+        std::cerr << "shiftwell: " << problem << std::endl;
+    }
+    if (!driveProblems.empty()) {
+        return kExitUsage;
+    }
     if (options.programFile && !env.fs->isFile(*options.programFile)) {
         return usageError("--program-file " + *options.programFile + ": no such file");
     }

@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include "common/qt/testing/window_testing.h"
+#include "platform/special_folders.h"
 #include "world/sandbox.h"
 
 namespace common::qt {
 namespace {
 
+using testing::RecordingMessageBox;
+using testing::ShownMessage;
+
 class ProgramStartTest : public ::testing::Test {
 protected:
     world::Sandbox sandbox = world::Sandbox::create("program-start", {'C'});
     std::ostringstream err;
+    RecordingMessageBox box;
 
-    ProgramStart start(const std::vector<std::string>& args) {
-        return startFromCommandLine(args, "Dirscout", sandbox.host("C:\\Tools"), err);
+    ProgramStart start(const std::vector<std::string>& args, const std::vector<int>& folders = {}) {
+        return startFromCommandLine(args, sandbox.host("C:\\Tools"), folders,
+                                    StartMessages("Dirscout", err, &box));
     }
 };
 
@@ -27,33 +34,59 @@ TEST_F(ProgramStartTest, DriveOptionGivesTheProgramFolderAsAWindowsPath) {
     ASSERT_TRUE(started.environment) << err.str();
     EXPECT_EQ(started.environment->programFolder, "C:\\Tools");
     EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(box.shown.empty());
 }
 
 TEST_F(ProgramStartTest, SettingsBesideTheProgramNameTheDocumentsFolder) {
     sandbox.writeFile("C:\\Tools\\shiftwell.ini", "[paths]\ndocuments=C:\\Users\\Jo\\Documents\n");
-    const ProgramStart started = start(sandbox.optionArgs());
+    const ProgramStart started = start(sandbox.optionArgs(), {platform::csidl::kPersonal});
     ASSERT_TRUE(started.environment) << err.str();
     EXPECT_EQ(started.environment->special.lookup(5), "C:\\Users\\Jo\\Documents");
+    EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(ProgramStartTest, EndsAtOnceOnABadCommandLine) {
+TEST_F(ProgramStartTest, EndsAtOnceOnABadCommandLineAndSaysSoInABoxToo) {
     sandbox.makeFolder("C:\\Tools");
+    sandbox.makeFolder("C:\\Folder.ini");
     const struct {
         std::vector<std::string> args;
-        const char* err;
+        std::string text;
     } cases[] = {
-        {{"--verbose"}, "Dirscout: unknown argument: --verbose\n"},
-        {{"--drive", "CC"}, "Dirscout: --drive wants L=DIR"},
+        {{"--verbose"}, "unknown argument: --verbose"},
+        {{"--drive", "CC"}, "--drive wants L=DIR, for example --drive C=/srv/winroot; got \"CC\""},
         {{"--config", "/nonexistent/shiftwell.ini"},
-         "Dirscout: settings file /nonexistent/shiftwell.ini: No such file or directory\n"},
+         "settings file /nonexistent/shiftwell.ini: No such file or directory"},
+        {{"--config", sandbox.host("C:\\Folder.ini").string()},
+         "settings file " + sandbox.host("C:\\Folder.ini").string() + ": a folder, not a file"},
     };
     for (const auto& c : cases) {
         err.str("");
+        box.shown.clear();
         const ProgramStart started = start(c.args);
         EXPECT_FALSE(started.environment) << c.args.front();
         EXPECT_EQ(started.exitCode, 2) << c.args.front();
-        EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << c.args.front();
+        EXPECT_EQ(err.str(), "Dirscout: " + c.text + "\n");
+        EXPECT_EQ(box.shown, (std::vector<ShownMessage>{{"Dirscout", c.text}}));
     }
+}
+
+TEST_F(ProgramStartTest, AFolderOnADriveThatIsNotMappedIsToldAndTheProgramGoesOn) {
+    sandbox.writeFile("C:\\Tools\\shiftwell.ini", "[paths]\ndocuments=E:\\Users\\Jo\n");
+    const ProgramStart started = start(sandbox.optionArgs(), {platform::csidl::kPersonal});
+    ASSERT_TRUE(started.environment);
+    const std::string text =
+        "the documents folder E:\\Users\\Jo lies on drive E:, which is not mapped: map it with --drive "
+        "E=DIR or [drives] E=DIR, or name another folder with [paths] documents";
+    EXPECT_EQ(err.str(), "Dirscout: " + text + "\n");
+    EXPECT_EQ(box.shown, (std::vector<ShownMessage>{{"Dirscout", text}}));
+}
+
+TEST_F(ProgramStartTest, WithoutADisplayTheLineAloneRemains) {
+    EXPECT_FALSE(displayIsThere()) << "the tests run on the offscreen platform";
+    const ProgramStart started =
+        startFromCommandLine({"--verbose"}, sandbox.host("C:\\Tools"), {}, StartMessages("Dirscout", err, nullptr));
+    EXPECT_EQ(started.exitCode, 2);
+    EXPECT_EQ(err.str(), "Dirscout: unknown argument: --verbose\n");
 }
 
 TEST(ProgramUsage, PrintedOnlyWhenAskedFor) {

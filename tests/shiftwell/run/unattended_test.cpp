@@ -108,6 +108,32 @@ TEST_F(Unattended, DryRunPastTheWarningPlansTheGblDeletions) {
     EXPECT_EQ(box.listing(), before);
 }
 
+TEST_F(Unattended, APathIsTakenUnderItsSpellingOnDiskAndListedOnce) {
+    const Result r = run({"--unattended", "--dry-run", "--path", "d:\\trading\\STOCKS", "--path",
+                          "D:\\Trading\\Stocks"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "Adding Path: D:\\Trading\\Stocks\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "This path has already been added to list: D:\\Trading\\Stocks\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "Program folder: C:\\Program Files\\Quorvanta-01-Stocks (new)"))
+        << r.out;
+    EXPECT_FALSE(has(r.out, "Installation 2:")) << r.out;
+    EXPECT_FALSE(has(r.out, "STOCKS")) << r.out;
+}
+
+TEST_F(Unattended, AProgramFilesFolderOnADriveThatIsNotMappedIsNamedAtTheStart) {
+    box.writeFile("C:\\Upgrade\\elsewhere.ini", "[paths]\nprogram_files=Q:\\Program Files\n");
+    const auto before = box.listing();
+    const Result r = run({"--unattended", "--config", box.host("C:\\Upgrade\\elsewhere.ini").string(),
+                          "--path", "D:\\Trading\\Stocks", "--program-file", newProgram.string()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err,
+              "shiftwell: the Program Files folder Q:\\Program Files lies on drive Q:, which is not "
+              "mapped: map it with --drive Q=DIR or [drives] Q=DIR, or name another folder with "
+              "[paths] program_files\n");
+    EXPECT_EQ(box.listing(), before);
+}
+
 TEST_F(Unattended, DeclinedWarningExitsWithThreeAndChangesNothing) {
     const auto before = box.listing();
     const Result r = run({"--unattended", "--path", "D:\\Trading\\Stocks", "--program-file",

@@ -15,6 +15,7 @@ namespace common::qt::testing {
 struct ShownMessage {
     std::string title;
     std::string text;
+    bool operator==(const ShownMessage&) const = default;
 };
 
 class RecordingMessageBox final : public MessageBox {
