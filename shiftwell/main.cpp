@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "main_unattended.h"
 #include "platform/environment.h"
 #include "platform/special_folders.h"
 #include "platform/start_check.h"
+#include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
 int windowMain(int argc, char** argv);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "main_unattended.h"
+#include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
 

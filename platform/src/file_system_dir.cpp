@@ -21,6 +21,14 @@ bool passesMask(int attributes, int mask) {
 
 bool dotEntry(std::string_view name) { return name == "." || name == ".."; }
 
+// A directory entry that is a symbolic link; asks the file only where the
+// file system leaves the entry type open.
+bool isLinkEntry(const dirent& entry, const std::string& hostPath) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+    struct stat st;
+    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void sortEntries(std::vector<DirEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const bool ad = dotEntry(a.name), bd = dotEntry(b.name);
@@ -59,7 +67,10 @@ std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) 
         Resolution r = resolve(wp);
         if (r.found && ::stat(r.host.c_str(), &st) == 0) {
             std::string name = std::filesystem::path(r.host).filename().string();
-            const int a = detail::attributesOf(r.host.c_str(), name, st);
+            struct stat link;
+            const bool isLink = ::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+            const int a = detail::attributesOf(r.host.c_str(), name, st) |
+                          (isLink ? attr::kReparsePoint : 0);
             if (passesMask(a, attributes)) out.push_back({std::move(name), a});
         }
         return out;
@@ -74,7 +85,8 @@ std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) 
         host.resize(base);
         host += e->d_name;
         if (::stat(host.c_str(), &st) != 0) continue;  // a dangling link is no entry
-        const int a = detail::attributesOf(host.c_str(), e->d_name, st);
+        const int a = detail::attributesOf(host.c_str(), e->d_name, st) |
+                      (isLinkEntry(*e, host) ? attr::kReparsePoint : 0);
         if (passesMask(a, attributes)) out.push_back({e->d_name, a});
     }
     ::closedir(d);

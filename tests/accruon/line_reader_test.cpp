@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "accruon/yield_file_error.h"
-#include "temp_file.h"
+#include "test_support/temp_folder.h"
 
 namespace accruon {
 namespace {
 
-using testing::TempFolder;
+using testsupport::TempFolder;
 
 std::vector<std::string> readAll(const std::filesystem::path& file) {
     std::vector<std::string> lines;

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "program_runner.h"
-#include "temp_file.h"
+#include "test_support/program_run.h"
+#include "test_support/temp_folder.h"
 #include "world/sandbox.h"
 
 namespace accruon {
 namespace {
 
-using testing::ProgramResult;
-using testing::TempFolder;
+using testsupport::ProgramResult;
+using testsupport::TempFolder;
 
 constexpr const char* kWorkedExample = "01/04/10,5.0\r\n01/05/10,4.0\r\n01/06/10,6.0\r\n01/07/10,5.5\r\n";
 constexpr const char* kWorkedExamplePrices = "01/05/10,0.999722165120885\r\n01/06/10,0.999833291664095\r\n01/07/10,1\r\n";
@@ -31,7 +31,7 @@ protected:
                       const std::filesystem::path& workingFolder = std::filesystem::temp_directory_path()) {
         std::vector<std::string> arguments = sandbox_.optionArgs();
         arguments.insert(arguments.end(), paths.begin(), paths.end());
-        return testing::runProgram(program(), arguments, workingFolder, environment);
+        return testsupport::runProgram(program(), arguments, workingFolder, environment);
     }
 
     // A dialog program that writes its arguments, one a line, into a file.
@@ -89,11 +89,11 @@ TEST_F(ProgramTest, RunsOnAPlainMachineWithoutAnyDrive) {
     std::filesystem::copy_file(ACCRUON_PROGRAM, home.path() / "bin" / "accruon");
     home.write("rates/yields.txt", kWorkedExample);
     const ProgramResult result =
-        testing::runProgram(home.path() / "bin" / "accruon", {"yields.txt", "prices.txt"}, home.path() / "rates",
+        testsupport::runProgram(home.path() / "bin" / "accruon", {"yields.txt", "prices.txt"}, home.path() / "rates",
                             {{"HOME", home.path().string()}, {"WINEPREFIX", (home.path() / "no-prefix").string()}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(testing::readWhole(home.path() / "rates" / "prices.txt"), kWorkedExamplePrices);
+    EXPECT_EQ(testsupport::readWhole(home.path() / "rates" / "prices.txt"), kWorkedExamplePrices);
 }
 
 TEST_F(ProgramTest, ShowsAMessageBoxOnADesktop) {
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, ShowsAMessageBoxOnADesktop) {
         run({"C:\\Data\\none.txt", "out.txt"}, {{"DISPLAY", ":99"}, {"PATH", bin_.path().string()}, {"DIALOG_ARGS", argsFile}});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Accruon: Bad Path or syntax. File Not Found C:\\Data\\none.txt\n");
-    EXPECT_EQ(testing::readWhole(argsFile),
+    EXPECT_EQ(testsupport::readWhole(argsFile),
               "-title\nAccruon\n-center\n-buttons\nOK\n-default\nOK\n"
               "Bad Path or syntax. File Not Found C:\\Data\\none.txt\n");
 }
@@ -112,7 +112,7 @@ TEST_F(ProgramTest, UsesZenityOnAWaylandDesktop) {
     const ProgramResult result =
         run({"in.txt"}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin_.path().string()}, {"DIALOG_ARGS", argsFile}});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(testing::readWhole(argsFile), "--info\n--no-markup\n--title=Accruon\n--text=Bad Path or syntax. \n");
+    EXPECT_EQ(testsupport::readWhole(argsFile), "--info\n--no-markup\n--title=Accruon\n--text=Bad Path or syntax. \n");
 }
 
 TEST_F(ProgramTest, GoesOnWithoutADialogProgram) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_file.h"
+#include "test_support/temp_folder.h"
 
 namespace accruon {
 namespace {
 
-using testing::TempFolder;
+using testsupport::TempFolder;
 
 std::vector<std::string> datesOf(const PriceSeries& series) {
     std::vector<std::string> dates;

@@ -11,6 +11,10 @@ inline constexpr int kSystem = 4;
 inline constexpr int kVolume = 8;
 inline constexpr int kDirectory = 16;
 inline constexpr int kArchive = 32;
+// A symbolic link (Windows shows links and junctions with this bit). Folder
+// walkers do not enter a folder that carries it, so a link loop can never
+// make a walk endless or copy a tree twice.
+inline constexpr int kReparsePoint = 1024;
 }  // namespace attr
 
 }  // namespace platform

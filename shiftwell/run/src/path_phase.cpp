@@ -38,9 +38,7 @@ bool FrmMain::buildPathTable(const common::ListBox& list) {
         OldNewPath& row = OldNewPathTbl[OldNewPathCnt];
         row.OldPath = list.text(i) + "\\";
         if (GetDestinationPath(row.OldPath, row.DataPath, OldNewPathCnt)) {
-            Report("Error in function GetDestinationPath...");
-            MsgBox("Error in function GetDestinationPath...");
-            BusyPointer(false);
+            ReportFailure("Error in function GetDestinationPath...");
             return false;
         }
         // An empty Program Files path counts as contained in every path.
@@ -64,9 +62,7 @@ bool FrmMain::nameDestinations(const std::string& programFiles) {
         }
         ++counter;
         if (!GetNextDestNumber(counter, programFiles, name)) {
-            Report("Error in function GetNextDestNumber...");
-            MsgBox("Error in function GetNextDestNumber...");
-            BusyPointer(false);
+            ReportFailure("Error in function GetNextDestNumber...");
             return false;
         }
         row.DestNo = counter;
@@ -90,9 +86,7 @@ bool FrmMain::dataFoldersApart() {
                 Report("GetDestinationPath error: " +
                        OldNewPathTbl[earlier].OldPath + " and " + row.OldPath +
                        " would share the data folder " + finals.back());
-                Report("Error in function GetDestinationPath...");
-                MsgBox("Error in function GetDestinationPath...");
-                BusyPointer(false);
+                ReportFailure("Error in function GetDestinationPath...");
                 return false;
             }
         }

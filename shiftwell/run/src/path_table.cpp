@@ -31,7 +31,12 @@ bool FrmMain::GetDestinationPath(const std::string& oldPath, std::string& dataPa
     }
     const std::string name = GetExeName(oldPath);
     if (name.empty()) {
-        Report("GetDestinationPath error: " + oldPath + " has no folder name of its own.");
+        // A listed drive root already ends with "\"; the row added one more.
+        std::string shown = oldPath;
+        while (shown.size() > 1 && shown.ends_with("\\\\")) {
+            shown.pop_back();
+        }
+        Report("GetDestinationPath error: " + shown + " has no folder name of its own.");
         return true;
     }
     dataPath = documents + "\\" + name;
@@ -70,7 +75,7 @@ void FrmMain::ProbeGblFiles(std::string_view path) {
         folder.pop_back();
     }
     try {
-        if (!fs_.dir(folder + "\\*.Gbl", platform::attr::kNormal).empty()) {
+        if (!fs().dir(folder + "\\*.Gbl", platform::attr::kNormal).empty()) {
             m_GblFoundFl = true;
         }
     } catch (const platform::VbError& error) {

@@ -44,9 +44,7 @@ RunOutcome FrmMain::cmdContinueInstall_Click(const RunOptions& options) {
 }
 
 RunOutcome FrmMain::endedBy(const std::string& message) {
-    Report(message);
-    MsgBox(message);
-    BusyPointer(false);
+    ReportFailure(message);
     RestoreAppDir();
     RunOutcome outcome{RunEnd::PhaseFailed};
     outcome.failure = message;
@@ -78,8 +76,7 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
         return RunOutcome{RunEnd::NoSelection};
     }
     if (warnedOfGblFiles(*list)) {
-        m_ForceExitFl = false;
-        phases_.dialogs->frmWarning(*this);
+        m_ForceExitFl = phases_.dialogs->frmWarning() == WarningChoice::Exit;
         if (m_ForceExitFl) {
             UnloadMainWindow();
             return RunOutcome{RunEnd::OperatorExit};
@@ -129,9 +126,7 @@ bool FrmMain::relocateInstallations() {
         }
         if (phases_.relocation->CreateNewAndMove(row.NeedsMove, row.OldPath, row.DataPath,
                                                  row.NewPath)) {
-            Report("Error in function CreateNewAndMove...");
-            MsgBox("Error in function CreateNewAndMove...");
-            BusyPointer(false);
+            ReportFailure("Error in function CreateNewAndMove...");
             return false;
         }
     }

@@ -61,13 +61,20 @@ public:
     std::vector<std::string> steps;
 
 private:
+    // The subfolders a walk enters; a link to a folder is passed over and
+    // named once.
     std::vector<std::string> subfolders(const std::string& folder) {
         std::vector<std::string> names;
         try {
             for (const platform::DirEntry& entry :
                  main_.fs().dir(folder + "\\*.*", platform::attr::kDirectory)) {
-                if ((entry.attributes & platform::attr::kDirectory) != 0 && entry.name != "." &&
-                    entry.name != "..") {
+                if ((entry.attributes & platform::attr::kDirectory) == 0 || entry.name == "." ||
+                    entry.name == "..") {
+                    continue;
+                }
+                if ((entry.attributes & platform::attr::kReparsePoint) != 0) {
+                    passOverLink(folder + "\\" + entry.name);
+                } else {
                     names.push_back(entry.name);
                 }
             }
@@ -77,8 +84,15 @@ private:
         return names;
     }
 
+    void passOverLink(const std::string& path) {
+        if (linksNamed_.insert(platform::foldCase(path)).second) {
+            steps.push_back("pass over " + path + " (a link to a folder, not entered)");
+        }
+    }
+
     FrmMain& main_;
     std::set<std::string> created_;
+    std::set<std::string> linksNamed_;
 };
 
 void planSharedData(FrmMain& main, Planner& planner, const std::string& documents) {

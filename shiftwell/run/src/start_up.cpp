@@ -10,15 +10,14 @@ namespace shiftwell {
 
 bool FrmMain::StartUp() {
     try {
-        fs_.setCurrentDirectory(programFolder_);
+        fs().setCurrentDirectory(programFolder());
     } catch (const platform::VbError& error) {
-        MsgBox("Form_Load error: " + std::to_string(error.number()) + " " + programFolder_);
+        MsgBox("Form_Load error: " + std::to_string(error.number()) + " " + programFolder());
         return false;
     }
     OldNewPathCnt = 0;
     OldNewPathTbl.assign(1, OldNewPath{});
-    DbTables.assign(1, std::string());
-    m_AppPath = programFolder_;
+    m_AppPath = programFolder();
     if (m_AppPath.empty() || m_AppPath.back() != '\\') {
         m_AppPath += '\\';
     }
@@ -26,7 +25,7 @@ bool FrmMain::StartUp() {
     // would otherwise be deployed.
     if (!dryRun_ && fileExist(kProgramFileName)) {
         try {
-            fs_.kill(kProgramFileName);
+            fs().kill(kProgramFileName);
         } catch (const platform::VbError& error) {
             MsgBox("Form_Load error: " + std::to_string(error.number()) +
                    " Can not delete the old " + m_AppPath + kProgramFileName);
@@ -44,7 +43,7 @@ void FrmMain::DeleteTempFiles() {
             continue;
         }
         try {
-            fs_.kill(path);
+            fs().kill(path);
         } catch (const platform::VbError& error) {
             MsgBox("DeleteTempFiles error: " + std::to_string(error.number()) + " " + path);
         }
@@ -56,15 +55,13 @@ void FrmMain::UnloadMainWindow() {
         return;
     }
     closed_ = true;
-    if (m_DbOpenFl || m_DbNewOpenFl) {
-        phases_.migration->CloseConnections();
-    }
+    phases_.migration->CloseConnections();
     if (!dryRun_) {
         DeleteTempFiles();
     }
     phases_.dialogs->unloadAll();
-    log_.finish();
-    view_.mainWindowClosed();
+    log().finish();
+    view().mainWindowClosed();
 }
 
 }  // namespace shiftwell

@@ -1,7 +1,6 @@
 // Phases that are not built into this program yet: each one refuses loudly.
 #include <string>
 
-#include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/phases.h"
 
 namespace shiftwell {
@@ -47,7 +46,7 @@ public:
 
 class UnbuiltDialogs final : public RunDialogs {
 public:
-    void frmWarning(FrmMain&) override { throw NotBuiltError("frmWarning"); }
+    WarningChoice frmWarning() override { throw NotBuiltError("frmWarning"); }
     void frmInfo(const std::vector<std::string>&) override { throw NotBuiltError("frmInfo"); }
 };
 

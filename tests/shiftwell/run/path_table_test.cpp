@@ -84,7 +84,7 @@ TEST_F(DestinationNaming, NoDocumentsFolderOrNoFolderNameIsAFailure) {
     auto& m2 = start();
     EXPECT_TRUE(m2.GetDestinationPath("D:\\\\", dataPath, 0));
     EXPECT_EQ(view.processing.back(),
-              "GetDestinationPath error: D:\\\\ has no folder name of its own.");
+              "GetDestinationPath error: D:\\ has no folder name of its own.");
     EXPECT_EQ(m2.OldNewPathTbl[0].DataPath, "");
 }
 

@@ -14,8 +14,8 @@ class RunDriver : public RunSandbox {
 protected:
     shiftwell::FrmMain& startWithPhases() {
         auto& m = start();
-        phases.attach(m);
-        m.setPhases(phases.phases());
+        phases = std::make_unique<RecordingPhases>(m);
+        m.setPhases(phases->phases());
         return m;
     }
     // Two installations on disk: D:\Trading\Stocks moves, C:\Program Files\Quorvanta stays.
@@ -25,7 +25,7 @@ protected:
         listAuto({"D:\\Trading\\Stocks", "C:\\Program Files\\Quorvanta"}, {0, 1});
         main->lstAutoPaths.setCurrentIndex(1);
     }
-    RecordingPhases phases;
+    std::unique_ptr<RecordingPhases> phases;
 };
 
 struct RowCase {
@@ -81,7 +81,7 @@ TEST_F(RunDriver, PathPhaseBuildsOneRowPerTickedEntryWithNumbersAndRemovalLists)
                                     "C:\\Program Files (x86)\\Old"}));
     EXPECT_EQ(view.processing,
               (Lines{"Locating Paths for Source and Destination.", "Creating New Paths."}));
-    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_TRUE(phases->calls.empty());
     EXPECT_FALSE(view.pointerBusy);
     EXPECT_EQ(box.listing(), before) << "planning changes nothing on disk";
 }
@@ -113,10 +113,12 @@ TEST_F(RunDriver, FullRunCallsThePhasesInOrderAndCloses) {
     expected.insert(expected.end(), {"CopyQuorvantaToFolder(C:\\Program Files\\Quorvanta\\)",
                                      "AddNewSigSizFiles",
                                      "CopyDirscoutToFolder(C:\\Program Files\\Quorvanta\\)",
-                                     "UnZipCHM_Help", "frmInfo"});
-    EXPECT_EQ(phases.calls, expected);
+                                     "UnZipCHM_Help", "frmInfo",
+                                     // shut-down: the migration closes what it opened
+                                     "CloseConnections"});
+    EXPECT_EQ(phases->calls, expected);
 
-    EXPECT_EQ(phases.shownReport,
+    EXPECT_EQ(phases->shownReport,
               (Lines{"Moving " + newFolder, "Relocating to " + documents() + "\\Quorvanta-01-Stocks\\",
                      "Relocating to " + documents() + "\\Quorvanta\\"}));
     EXPECT_EQ(m.lstAutoPaths.count(), 0u);
@@ -134,14 +136,14 @@ TEST_F(RunDriver, AnInstallationThatFailsValidationIsSkippedAndTheNextUsesItsOwn
     auto& m = startWithPhases();
     listAuto({"D:\\One\\A", "D:\\Two\\B", "D:\\Three\\C"}, {0, 1, 2});
     m.lstAutoPaths.setCurrentIndex(0);
-    phases.invalidData = {documents() + "\\Quorvanta-02-B\\"};
+    phases->invalidData = {documents() + "\\Quorvanta-02-B\\"};
 
     const auto outcome = m.cmdContinueInstall_Click();
 
     EXPECT_EQ(outcome.end, RunEnd::Completed);
     EXPECT_EQ(outcome.skipped, 1);
     Lines copies;
-    for (const auto& call : phases.calls) {
+    for (const auto& call : phases->calls) {
         if (call.rfind("CopyQuorvantaToFolder", 0) == 0) copies.push_back(call);
     }
     EXPECT_EQ(copies, (Lines{"CopyQuorvantaToFolder(" + programFiles() + "\\Quorvanta-01-A)",
@@ -153,15 +155,16 @@ TEST_F(RunDriver, ReNameFailureEndsTheInstallationsButTheListIsClearedAndTheWind
     auto& m = startWithPhases();
     listAuto({"D:\\One\\A", "D:\\Keep", "D:\\Two\\B", "D:\\Three\\C"}, {0, 2, 3});
     m.lstAutoPaths.setCurrentIndex(0);
-    phases.reNameFailsIn = documents() + "\\Quorvanta-02-B\\";
+    phases->reNameFailsIn = documents() + "\\Quorvanta-02-B\\";
 
     const auto outcome = m.cmdContinueInstall_Click();
 
     EXPECT_EQ(outcome.end, RunEnd::Completed);
     EXPECT_TRUE(outcome.leftEarly);
-    EXPECT_EQ(phases.calls.back(), "frmInfo");
-    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "ReNameMDB"), 2);
-    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "DeleteAtbLayout"), 1);
+    EXPECT_EQ(phases->calls.end()[-2], "frmInfo");
+    EXPECT_EQ(phases->calls.back(), "CloseConnections");
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "ReNameMDB"), 2);
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "DeleteAtbLayout"), 1);
     ASSERT_EQ(m.lstAutoPaths.count(), 1u);
     EXPECT_EQ(m.lstAutoPaths.text(0), "D:\\Keep");
     EXPECT_TRUE(view.closed);
@@ -170,9 +173,9 @@ TEST_F(RunDriver, ReNameFailureEndsTheInstallationsButTheListIsClearedAndTheWind
 TEST_F(RunDriver, AnEmptyChangeReportClosesWithoutShowingIt) {
     auto& m = startWithPhases();
     twoInstallations();
-    phases.addChangeEntries = false;
+    phases->addChangeEntries = false;
     EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
-    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "frmInfo"), 0);
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "frmInfo"), 0);
     EXPECT_TRUE(view.closed);
 }
 
@@ -197,13 +200,12 @@ TEST_F(RunDriver, EarlyEndsChangeNothingOnDisk) {
          RunEnd::NoSelection, {noSelection}, false},
         {"nothing ticked", [](shiftwell::FrmMain& m) { m.lstAutoPaths.setTicked(0, false); },
          RunEnd::NoSelection, {noSelection}, false},
-        {"warning declined", [this](shiftwell::FrmMain&) { phases.warningExit = true; },
+        {"warning declined", [this](shiftwell::FrmMain&) { phases->warningExit = true; },
          RunEnd::OperatorExit, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view = RecordingView();
-        phases = RecordingPhases();
         auto& m = startWithPhases();
         listAuto({"D:\\Trading\\Stocks"}, {0});
         m.lstAutoPaths.setCurrentIndex(0);
@@ -212,7 +214,10 @@ TEST_F(RunDriver, EarlyEndsChangeNothingOnDisk) {
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_EQ(view.boxes, c.boxes);
         EXPECT_EQ(view.closed, c.closed);
-        EXPECT_EQ(phases.calls, c.end == RunEnd::OperatorExit ? Lines{"frmWarning"} : Lines{});
+        const Lines calls = c.end == RunEnd::OperatorExit
+                                ? Lines{"frmWarning", "CloseConnections"}
+                                : Lines{};
+        EXPECT_EQ(phases->calls, calls);
         EXPECT_EQ(box.listing(), before);
     }
 }
@@ -223,7 +228,7 @@ TEST_F(RunDriver, AcceptedWarningKeepsTheFlagForTheWholeRun) {
     listAuto({"D:\\Clean", "D:\\Trading\\Stocks"}, {0, 1});
     m.lstAutoPaths.setCurrentIndex(0);
     EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
-    EXPECT_EQ(phases.calls.front(), "frmWarning");
+    EXPECT_EQ(phases->calls.front(), "frmWarning");
     EXPECT_TRUE(m.m_GblFoundFl);
 }
 
@@ -251,7 +256,7 @@ TEST_F(RunDriver, PathFailuresEndTheRunBeforeAnythingIsCopied) {
         EXPECT_FALSE(view.pointerBusy);
         EXPECT_FALSE(view.closed);
     }
-    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_TRUE(phases->calls.empty());
     EXPECT_EQ(listingWithoutLogs(), before);
 }
 
@@ -267,15 +272,15 @@ TEST_F(RunDriver, TwoInstallationsSharingOneDataFolderEndTheRunBeforeAnyCopy) {
               "(x86)\\QUORVANTA\\ would share the data folder " +
                   documents() + "\\QUORVANTA\\");
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function GetDestinationPath..."});
-    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_TRUE(phases->calls.empty());
 }
 
 TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     auto& m = startWithPhases();
     twoInstallations();
-    phases.relocationFails = true;
+    phases->relocationFails = true;
     EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::RelocationFailed);
-    EXPECT_EQ(phases.calls, Lines{"CreateNewAndMove(D:\\Trading\\Stocks\\)"});
+    EXPECT_EQ(phases->calls, Lines{"CreateNewAndMove(D:\\Trading\\Stocks\\)"});
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function CreateNewAndMove..."});
     EXPECT_FALSE(view.closed);
 }
@@ -294,8 +299,8 @@ TEST_F(RunDriver, PhasesNotBuiltFailLoudly) {
     for (const Case& c : cases) {
         view = RecordingView();
         auto& m = start();
-        phases.attach(m);
-        if (c.relocationBuilt) m.setPhases({&phases, nullptr, nullptr, nullptr});
+        phases = std::make_unique<RecordingPhases>(m);
+        if (c.relocationBuilt) m.setPhases({phases.get(), nullptr, nullptr, nullptr});
         twoInstallations();
         const auto outcome = m.cmdContinueInstall_Click();
         EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
@@ -310,10 +315,10 @@ TEST_F(RunDriver, ASecondClickDuringTheRunStartsNothing) {
     auto& m = startWithPhases();
     twoInstallations();
     std::vector<RunEnd> nested;
-    phases.duringRelocation = [&] { nested.push_back(m.cmdContinueInstall_Click().end); };
+    phases->duringRelocation = [&] { nested.push_back(m.cmdContinueInstall_Click().end); };
     EXPECT_TRUE(m.cmdContinueInstall_Click().fullyDone());
     EXPECT_EQ(nested, (std::vector<RunEnd>{RunEnd::AlreadyRunning, RunEnd::AlreadyRunning}));
-    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "SharedDataFolders"), 1);
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "SharedDataFolders"), 1);
 }
 
 TEST_F(RunDriver, ALogFolderThatCannotBeWrittenDoesNotStopTheRun) {

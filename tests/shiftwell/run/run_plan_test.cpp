@@ -1,6 +1,9 @@
 // The plan a dry run prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "run_test_support.h"
 #include "shiftwell/run/run_plan.h"
 
@@ -26,7 +29,7 @@ TEST_F(RunPlanTest, InstallationsThenEveryFolderStepInRunOrder) {
     listAuto({"D:\\Trading\\Stocks", p + "\\Quorvanta"}, {0, 1});
     m.lstAutoPaths.setCurrentIndex(0);
     m.m_GblFoundFl = true;  // the warning was accepted earlier
-    RecordingPhases dialogs;  // answers the warning with Continue
+    RecordingPhases dialogs(m);  // answers the warning with Continue
     m.setPhases({nullptr, nullptr, nullptr, &dialogs});
     ASSERT_EQ(m.cmdContinueInstall_Click(shiftwell::RunOptions{true}).end,
               shiftwell::RunEnd::Planned);
@@ -77,6 +80,32 @@ TEST_F(RunPlanTest, InstallationsThenEveryFolderStepInRunOrder) {
     const Lines text = shiftwell::PlanLines(plan);
     EXPECT_EQ(text[0], "Dry run: nothing has been changed on disk.");
     EXPECT_EQ(text[1], "Installation 1: D:\\Trading\\Stocks");
+}
+
+// A link to a folder is never entered: a loop (a link to the folder's own
+// parent) would otherwise nest the plan as deep as the host allows.
+TEST_F(RunPlanTest, ALinkToAFolderIsPassedOverAndNamedOnce) {
+    box.writeFile("D:\\Trading\\Stocks\\Rules\\A.sig", "x");
+    std::filesystem::create_directory_symlink(box.host("D:\\Trading"),
+                                              box.host("D:\\Trading\\Stocks\\Rules\\Loop"));
+    auto& m = start();
+    listAuto({"D:\\Trading\\Stocks"}, {0});
+    m.lstAutoPaths.setCurrentIndex(0);
+    ASSERT_EQ(m.cmdContinueInstall_Click(shiftwell::RunOptions{true}).end,
+              shiftwell::RunEnd::Planned);
+
+    const Lines steps = shiftwell::MakeRunPlan(m).steps;
+
+    const std::string link = "D:\\Trading\\Stocks\\Rules\\Loop";
+    EXPECT_EQ(std::count(steps.begin(), steps.end(),
+                         "pass over " + link + " (a link to a folder, not entered)"),
+              1)
+        << ::testing::PrintToString(steps);
+    for (const std::string& step : steps) {
+        EXPECT_EQ(step.find("Loop\\"), std::string::npos) << step;
+        EXPECT_EQ(step.find("create folder " + programFiles() + "\\Quorvanta-01-Stocks\\Rules\\Loop"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

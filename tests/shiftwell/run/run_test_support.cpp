@@ -22,28 +22,28 @@ bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
     if (relocationFails) return true;
     if (needsMove) {
         oldPath = newPath;
-        dataPath = main_->GetSpecialFolder(platform::csidl::kPersonal) + "\\" +
-                   main_->GetExeName(newPath) + "\\";
-        if (addChangeEntries) main_->AddChangeItem("Moving " + newPath);
+        dataPath = context_.GetSpecialFolder(platform::csidl::kPersonal) + "\\" +
+                   context_.GetExeName(newPath) + "\\";
+        if (addChangeEntries) context_.AddChangeItem("Moving " + newPath);
     }
     // The data folder with a log of its own, as the relocation leaves it.
     const std::string dataFolder = dataPath.substr(0, dataPath.size() - 1);
-    if (!main_->fs().exists(dataFolder)) main_->fs().mkDir(dataFolder);
-    main_->m_InstPath = dataPath;
-    main_->CloseInstLog();
-    main_->Report("Copied into " + dataFolder);
-    if (addChangeEntries) main_->AddChangeItem("Relocating to " + dataPath);
+    if (!context_.fs().exists(dataFolder)) context_.fs().mkDir(dataFolder);
+    context_.m_InstPath = dataPath;
+    context_.CloseInstLog();
+    context_.Report("Copied into " + dataFolder);
+    if (addChangeEntries) context_.AddChangeItem("Relocating to " + dataPath);
     return false;
 }
 
 bool RecordingPhases::validateMDB() {
-    calls.push_back("validateMDB[" + main_->m_InstPath + "]");
-    return invalidData.count(main_->m_InstPath) != 0;
+    calls.push_back("validateMDB[" + context_.m_InstPath + "]");
+    return invalidData.count(context_.m_InstPath) != 0;
 }
 
 bool RecordingPhases::ReNameMDB() {
     calls.push_back("ReNameMDB");
-    return main_->m_InstPath == reNameFailsIn;
+    return context_.m_InstPath == reNameFailsIn;
 }
 
 RunSandbox::RunSandbox() : box(world::Sandbox::create("shiftwell-run")), fs(box.fileSystem()) {

@@ -52,7 +52,7 @@ class RecordingPhases : public shiftwell::RelocationPhases,
                         public shiftwell::DeploymentPhases,
                         public shiftwell::RunDialogs {
 public:
-    void attach(shiftwell::FrmMain& main) { main_ = &main; }
+    explicit RecordingPhases(shiftwell::RunContext& context) : context_(context) {}
     shiftwell::RunPhases phases() { return {this, this, this, this}; }
 
     bool CreateNewAndMove(bool needsMove, std::string& oldPath, std::string& dataPath,
@@ -75,9 +75,9 @@ public:
         calls.push_back("CopyDirscoutToFolder(" + folder + ")");
     }
     bool UnZipCHM_Help() override { calls.push_back("UnZipCHM_Help"); return false; }
-    void frmWarning(shiftwell::FrmMain& main) override {
+    shiftwell::WarningChoice frmWarning() override {
         calls.push_back("frmWarning");
-        main.m_ForceExitFl = warningExit;
+        return warningExit ? shiftwell::WarningChoice::Exit : shiftwell::WarningChoice::Continue;
     }
     void frmInfo(const std::vector<std::string>& changeList) override {
         calls.push_back("frmInfo");
@@ -94,7 +94,7 @@ public:
     std::vector<std::string> shownReport;
 
 private:
-    shiftwell::FrmMain* main_ = nullptr;
+    shiftwell::RunContext& context_;
 };
 
 // A machine with C: and D:, Shiftwell in C:\Upgrade, Program Files and the

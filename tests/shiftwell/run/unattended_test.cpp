@@ -2,38 +2,18 @@
 // folder in a sandbox machine.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support/program_run.h"
 #include "world/standard_world.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = testsupport::ProgramResult;
 
 class Unattended : public ::testing::Test {
 protected:
@@ -44,18 +24,12 @@ protected:
         std::ofstream(newProgram) << "MZ new Quorvanta program";
     }
 
+    // Started from Shiftwell's folder, as an operator starts it.
     Result run(const Lines& args) {
-        std::string command = quoted(box.host("C:\\Upgrade\\shiftwell").string());
-        for (const std::string& a : box.optionArgs()) command += " " + quoted(a);
-        for (const std::string& a : args) command += " " + quoted(a);
-        const auto out = box.root() / "stdout.txt";
-        const auto err = box.root() / "stderr.txt";
-        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-        const int raw = std::system(command.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-        std::filesystem::remove(out);
-        std::filesystem::remove(err);
-        return r;
+        Lines all = box.optionArgs();
+        all.insert(all.end(), args.begin(), args.end());
+        return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
+                                       box.host("C:\\Upgrade"));
     }
 
     world::Sandbox box;
@@ -115,6 +89,22 @@ TEST_F(Unattended, DryRunPrintsThePlanAndChangesNothing) {
           std::string("  remove tree D:\\Trading\\Stocks\n")}) {
         EXPECT_TRUE(has(r.out, line)) << line << "\n--- in ---\n" << r.out;
     }
+    EXPECT_EQ(box.listing(), before);
+}
+
+// A dry run answers nothing: it shows the warning, says where a real run
+// would stop, and plans as after Continue.
+TEST_F(Unattended, DryRunPastTheWarningPlansTheGblDeletions) {
+    const auto before = box.listing();
+    const Result r = run({"--unattended", "--dry-run", "--path", "D:\\Trading\\Stocks"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warning = "Warning !!!:  *.GBL files were found";
+    EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << r.err;
+    EXPECT_TRUE(has(r.err, warning)) << r.err;
+    EXPECT_TRUE(has(r.err, "Dry run: a real run stops here unless Continue is chosen "
+                           "(--accept-gbl-deletion)")) << r.err;
+    EXPECT_TRUE(has(r.out, "  delete files D:\\Trading\\Stocks\\*.GBL (with their .001 files)\n"))
+        << r.out;
     EXPECT_EQ(box.listing(), before);
 }
 

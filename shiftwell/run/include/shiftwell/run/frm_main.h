@@ -1,6 +1,7 @@
 // Shiftwell's main window as its routines see it, without any widgets: the
-// window's state from start-up to shut-down, the progress channel, the file
-// tests, the installation path table and the upgrade run.
+// window's state from start-up to shut-down, the selection lists, the
+// installation path table and the upgrade run. What the phases share with it
+// (m_InstPath, the progress channel, the file routines) is its RunContext.
 //
 // The members carry the names the upgrade's routines use for them. Every
 // outlet that a person sees (lists, labels, message boxes, pointer) goes
@@ -21,13 +22,12 @@
 #include "platform/special_folders.h"
 #include "shiftwell/run/path_table.h"
 #include "shiftwell/run/phases.h"
+#include "shiftwell/run/run_context.h"
 #include "shiftwell/run/run_view.h"
 #include "shiftwell/run/upgrade_log.h"
 
 namespace shiftwell {
 
-// Title of message boxes that name none.
-inline constexpr char kProgramTitle[] = "QuorvantaUpgrade";
 inline constexpr char kProgramFileName[] = "Quorvanta.Exe";
 
 // How a click on cmdContinueInstall ended.
@@ -64,13 +64,11 @@ struct RunOptions {
 // Result of a folder chosen in manual mode.
 enum class ChosenFolder { Added, AlreadyListed, MissingFiles };
 
-class FrmMain {
+class FrmMain : public RunContext {
 public:
     // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
     FrmMain(platform::FileSystem& fs, const platform::SpecialFolders& special,
             std::string programFolder, RunView& view, UpgradeLog::Clock clock = {});
-    FrmMain(const FrmMain&) = delete;
-    FrmMain& operator=(const FrmMain&) = delete;
 
     // Plugs in built phases; parts left null keep the unbuilt ones.
     void setPhases(const RunPhases& phases);
@@ -80,28 +78,18 @@ public:
     bool dryRun() const { return dryRun_; }
 
     // --- window state ------------------------------------------------------
+    // (m_InstPath, m_AppPath, m_CancelAutoFl, m_GblFoundFl, ChangeList and
+    // lstProcessing are the phases' part: RunContext.)
     std::string sfrmMsg;
     bool m_ForceExitFl = false;
     std::int32_t OldNewPathCnt = 0;
     bool m_AutoModeFl = false;
     bool m_ManualModeFl = false;
-    bool m_CancelAutoFl = false;
-    bool m_DbOpenFl = false;
-    bool m_DbNewOpenFl = false;
     bool m_LoadingFl = false;
-    bool m_GblFoundFl = false;
-    std::string m_InstPath;  // its installation log follows it: CloseInstLog() on change
     std::vector<OldNewPath> OldNewPathTbl;
-    std::string m_AppPath;  // Shiftwell's folder with a trailing "\"
-    std::vector<std::string> ChangeList;
-    std::vector<std::string> DbTables;
 
-    common::ListBox lstProcessing;
     common::ListBox lstAutoPaths;
     common::ListBox lstDestination;
-    const std::string& lblStatus() const { return lblStatus_; }
-    const std::string& lblCurrentlySelected() const { return lblCurrentlySelected_; }
-    const std::string& lblAutoFind() const { return lblAutoFind_; }
     bool continueInstallEnabled() const { return continueInstallEnabled_; }
     bool mainWindowClosed() const { return closed_; }
 
@@ -110,41 +98,13 @@ public:
     std::vector<std::string> RelocNewDirs;
     std::vector<std::string> InPlaceDirs;
 
-    platform::FileSystem& fs() { return fs_; }
-    const platform::FileSystem& fs() const { return fs_; }
-    const std::string& programFolder() const { return programFolder_; }
-
-    // --- progress channel ----------------------------------------------------
-    void AddProcessingItem(std::string text);
+    // --- lists and labels of the window -----------------------------------
     void AddAutoPathItem(std::string text);
-    void Status(std::string text);
-    void WriteLog(std::string_view text);
-    // AddProcessingItem, Status and WriteLog with the same text.
-    void Report(const std::string& text);
-    // AddProcessingItem and Status only.
-    void ListAndStatus(const std::string& text);
-    void AddChangeItem(std::string text);
-    void CloseInstLog() { log_.closeInstallationLog(); }
-    bool instLogOpen() const { return log_.installationOpen(); }
-    bool mainLogOpen() const { return log_.mainOpen(); }
-
-    // --- window facilities ---------------------------------------------------
-    void MsgBox(const std::string& text, const std::string& title = kProgramTitle);
-    void BusyPointer(bool busy);
-    void DoEvents();
-    void SetLabel(LabelId label, std::string text);
     void SetSelectedLblError();
     void SetSelectedLblNormal();
     void EnableContinueInstall(bool enabled);
 
-    // --- file routines -------------------------------------------------------
-    bool fileExist(std::string_view path);
-    bool DirectoryExist(std::string_view path);
-    void RestoreAppDir();
-
     // --- folders and the path table -----------------------------------------
-    std::string GetSpecialFolder(int csidl) const;
-    std::string GetExeName(std::string_view path) const;
     bool GetDestinationPath(const std::string& oldPath, std::string& dataPath, std::int32_t row);
     // The first free destination number not below `number` (stored back into
     // it); nothing when all kDestinationNames names are taken.
@@ -184,19 +144,11 @@ private:
     RunOutcome endedBy(const std::string& message);
     void DeleteTempFiles();
 
-    platform::FileSystem& fs_;
-    const platform::SpecialFolders& special_;
-    std::string programFolder_;
-    RunView& view_;
-    UpgradeLog log_;
     RunPhases phases_;
     bool dryRun_ = false;
     bool running_ = false;
     bool closed_ = false;
     bool continueInstallEnabled_ = false;
-    std::string lblStatus_ = "Status...";
-    std::string lblCurrentlySelected_;
-    std::string lblAutoFind_;
 };
 
 }  // namespace shiftwell

@@ -7,9 +7,10 @@
 // message (reported and shown in a message box). Nothing ever pretends to
 // have done a phase's work.
 //
-// A phase object is made with the FrmMain it works on (for m_InstPath, the
-// progress channel, the change report, the file system and DoEvents) and
-// plugged in with FrmMain::setPhases; parts left null stay unbuilt.
+// A phase object is made with the RunContext it works in (m_InstPath, the
+// progress channel, the change report, the file system, Shiftwell's folder),
+// owns whatever state of its own it needs (the migration its connections),
+// and is plugged in with FrmMain::setPhases; parts left null stay unbuilt.
 //
 // Failure flags follow the routines' convention: true = failed.
 #pragma once
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace shiftwell {
-
-class FrmMain;
 
 // Copying installations into their new places and moving the shared data.
 class RelocationPhases {
@@ -61,12 +60,15 @@ public:
     virtual bool UnZipCHM_Help() = 0;
 };
 
+// The operator's answer to the *.GBL warning.
+enum class WarningChoice { Continue, Exit };
+
 // The run's two modal dialogs.
 class RunDialogs {
 public:
     virtual ~RunDialogs() = default;
-    // The *.GBL warning: sets main.m_ForceExitFl True when the operator chooses Exit.
-    virtual void frmWarning(FrmMain& main) = 0;
+    // The *.GBL warning, shown modal until the operator chooses.
+    virtual WarningChoice frmWarning() = 0;
     // The change report (element 0 first).
     virtual void frmInfo(const std::vector<std::string>& changeList) = 0;
     // Shut-down: unloads any dialog still loaded.

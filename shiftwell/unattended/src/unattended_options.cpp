@@ -1,7 +1,8 @@
 // The command line of `shiftwell --unattended`.
+#include <filesystem>
 #include <string>
 
-#include "main_unattended.h"
+#include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
 namespace {
@@ -54,7 +55,9 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
             if (value.empty()) {
                 throw UsageError("--program-file needs a file");
             }
-            options.programFile = value;
+            // Relative to where the program was started, before start-up
+            // makes Shiftwell's folder the current directory.
+            options.programFile = std::filesystem::absolute(value).string();
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -73,7 +76,8 @@ std::string unattendedHelp() {
                "  --path WINPATH     an installation folder to upgrade, such as D:\\Trading\\Stocks\n"
                "                     (repeatable); it must hold Quorvanta.Exe and Quorvanta.mdb\n"
                "  --accept-gbl-deletion\n"
-               "                     answer the *.GBL warning with Continue (without it: Exit)\n"
+               "                     answer the *.GBL warning with Continue (without it: Exit;\n"
+               "                     a dry run plans as after Continue)\n"
                "  --program-file FILE\n"
                "                     the new Quorvanta.Exe, placed into Shiftwell's folder after\n"
                "                     start-up has deleted an old one (needed unless --dry-run)\n"
@@ -81,8 +85,9 @@ std::string unattendedHelp() {
                "  --help             this text\n") +
            platform::kPlatformOptionsHelp +
            "\n"
-           "Output: processing-list lines and the change report on standard output; message\n"
-           "boxes as \"TITLE: text\" lines on standard error.\n"
+           "Output: processing-list lines and the change report on standard output; status\n"
+           "texts as \"Status: text\" and message boxes as \"TITLE: text\" lines on standard\n"
+           "error.\n"
            "Exit status: 0 the run reached its end with every installation upgraded,\n"
            "1 it stopped early or failed, 2 usage error, 3 the *.GBL warning was declined.\n";
 }

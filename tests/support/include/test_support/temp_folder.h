@@ -1,4 +1,4 @@
-// A file in a fresh temporary folder, removed with it.
+// A fresh temporary folder, removed with everything in it.
 #pragma once
 
 #include <unistd.h>
@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 
-namespace accruon::testing {
+namespace testsupport {
 
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "accruon-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -40,4 +41,4 @@ inline std::string readWhole(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace accruon::testing
+}  // namespace testsupport

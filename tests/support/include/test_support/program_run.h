@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace accruon::testing {
+namespace testsupport {
 
 struct ProgramResult {
     int status = -1;  // the exit status; -1 when the program did not exit normally
@@ -20,4 +20,4 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& workingFolder,
                          const std::map<std::string, std::string>& environment = {});
 
-}  // namespace accruon::testing
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "main_unattended_view.h"
+#include "shiftwell/unattended/unattended_view.h"
 
 namespace shiftwell {
 
@@ -13,6 +13,10 @@ std::string oneLine(const std::string& text) {
         }
     }
     return line;
+}
+
+void UnattendedView::statusChanged(const std::string& text) {
+    err_ << "Status: " << text << std::endl;
 }
 
 void UnattendedView::messageBox(const std::string& text, const std::string& title) {
@@ -33,9 +37,20 @@ std::string gblWarningText() {
            "upgrade.";
 }
 
-void UnattendedDialogs::frmWarning(FrmMain& main) {
+WarningChoice UnattendedDialogs::frmWarning() {
     err_ << "Warning !!!: " << oneLine(gblWarningText()) << std::endl;
-    main.m_ForceExitFl = !accept_;
+    switch (answer_) {
+        case GblAnswer::Continue:
+            return WarningChoice::Continue;
+        case GblAnswer::DryRun:
+            err_ << "Dry run: a real run stops here unless Continue is chosen "
+                    "(--accept-gbl-deletion); the plan below is the one after Continue."
+                 << std::endl;
+            return WarningChoice::Continue;
+        case GblAnswer::Exit:
+            break;
+    }
+    return WarningChoice::Exit;
 }
 
 void UnattendedDialogs::frmInfo(const std::vector<std::string>& changeList) {

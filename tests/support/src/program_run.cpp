@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "test_support/program_run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "temp_file.h"
+#include "test_support/temp_folder.h"
 
 extern char** environ;
 
-namespace accruon::testing {
+namespace testsupport {
 
 namespace {
 
@@ -73,4 +73,4 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     return result;
 }
 
-}  // namespace accruon::testing
+}  // namespace testsupport

@@ -1,12 +1,11 @@
 // `shiftwell --unattended`: start-up, the new program file from a local file,
 // the installation folders chosen as in manual mode, the run, shut-down.
-#include "main_unattended.h"
+#include "shiftwell/unattended/unattended_main.h"
 
-#include <filesystem>
 #include <iostream>
 #include <string>
 
-#include "main_unattended_view.h"
+#include "shiftwell/unattended/unattended_view.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
@@ -20,20 +19,19 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-// Copies the new program file into Shiftwell's folder and checks it is there.
-bool placeProgramFile(FrmMain& main, const std::filesystem::path& file) {
+// Copies the new program file (a host path) into Shiftwell's folder through
+// the file system, and checks it is there.
+bool placeProgramFile(FrmMain& main, const std::string& file) {
     const std::string target = main.m_AppPath + kProgramFileName;
     try {
-        const std::filesystem::path host = main.fs().hostForCreate(target);
-        std::filesystem::copy_file(file, host, std::filesystem::copy_options::overwrite_existing);
-        main.fs().clearCache();
-    } catch (const std::exception& error) {
-        std::cerr << "shiftwell: cannot place " << file.string() << " as " << target << ": "
-                  << error.what() << std::endl;
+        main.fs().fileCopy(file, target);
+    } catch (const platform::VbError& error) {
+        std::cerr << "shiftwell: cannot place " << file << " as " << target << ": Error "
+                  << error.number() << " " << error.what() << std::endl;
         return false;
     }
     if (!main.fileExist(target)) {
-        std::cerr << "shiftwell: " << target << " is not there after copying " << file.string()
+        std::cerr << "shiftwell: " << target << " is not there after copying " << file
                   << std::endl;
         return false;
     }
@@ -102,10 +100,6 @@ int unattendedMain(const std::vector<std::string>& args) {
                 "--program-file FILE is needed: the download of Quorvanta.Exe is not built into "
                 "this Shiftwell yet");
         }
-        if (!std::filesystem::is_regular_file(*options.programFile)) {
-            return usageError("--program-file " + options.programFile->string() +
-                              ": no such file");
-        }
     }
     platform::Environment env;
     try {
@@ -114,8 +108,15 @@ int unattendedMain(const std::vector<std::string>& args) {
         return usageError(error.what());
     }
 
+    if (options.programFile && !env.fs->isFile(*options.programFile)) {
+        return usageError("--program-file " + *options.programFile + ": no such file");
+    }
+
     UnattendedView view(std::cout, std::cerr);
-    UnattendedDialogs dialogs(std::cout, std::cerr, options.acceptGblDeletion);
+    UnattendedDialogs dialogs(std::cout, std::cerr,
+                              options.acceptGblDeletion ? GblAnswer::Continue
+                              : options.dryRun          ? GblAnswer::DryRun
+                                                        : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
     main.setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs});

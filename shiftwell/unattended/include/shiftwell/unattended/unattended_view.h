@@ -1,14 +1,13 @@
 // The unattended front end's window: processing-list lines on standard
-// output as they are added, message boxes as "TITLE: text" lines on standard
-// error, the *.GBL warning answered by an option, and the change report
-// printed as frmInfo shows it.
+// output as they are added, status texts as "Status: text" and message boxes
+// as "TITLE: text" lines on standard error, the *.GBL warning answered by an
+// option, and the change report printed as frmInfo shows it.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/phases.h"
 #include "shiftwell/run/run_view.h"
 
@@ -24,6 +23,7 @@ public:
     common::ListBoxObserver* listObserver(ListId list) override {
         return list == ListId::Processing ? this : nullptr;
     }
+    void statusChanged(const std::string& text) override;
     void messageBox(const std::string& text, const std::string& title) override;
 
 private:
@@ -33,18 +33,25 @@ private:
     std::ostream& err_;
 };
 
+// How the *.GBL warning is answered without a window.
+enum class GblAnswer {
+    Exit,      // the operator did not accept the deletion
+    Continue,  // --accept-gbl-deletion
+    DryRun,    // a dry run: says where a real run would stop, then plans as after Continue
+};
+
 class UnattendedDialogs final : public RunDialogs {
 public:
-    UnattendedDialogs(std::ostream& out, std::ostream& err, bool acceptGblDeletion)
-        : out_(out), err_(err), accept_(acceptGblDeletion) {}
+    UnattendedDialogs(std::ostream& out, std::ostream& err, GblAnswer answer)
+        : out_(out), err_(err), answer_(answer) {}
 
-    void frmWarning(FrmMain& main) override;
+    WarningChoice frmWarning() override;
     void frmInfo(const std::vector<std::string>& changeList) override;
 
 private:
     std::ostream& out_;
     std::ostream& err_;
-    bool accept_;
+    GblAnswer answer_;
 };
 
 // The text frmWarning shows.

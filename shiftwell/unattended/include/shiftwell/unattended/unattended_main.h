@@ -2,7 +2,6 @@
 // who upgrade many machines and for tests.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,7 +21,7 @@ struct UnattendedOptions {
     platform::PlatformOptions platform;
     std::vector<std::string> paths;  // --path, in order
     bool acceptGblDeletion = false;
-    std::optional<std::filesystem::path> programFile;
+    std::optional<std::string> programFile;  // a host path, made absolute
     bool dryRun = false;
     bool help = false;
 };

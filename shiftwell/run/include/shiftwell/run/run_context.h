@@ -1,0 +1,104 @@
+// What a phase of the upgrade run sees of Shiftwell: the installation being
+// worked on (m_InstPath), the progress channel with its upgrade log, the
+// change report, the file system and Shiftwell's own folder.
+//
+// Phases are made with a RunContext and keep no other link to the window:
+// the main window is one (FrmMain derives from it), and a test can make one
+// over a sandbox without any window state at all.
+//
+// To *report* a text is to add it to the processing list, show it on the
+// status line and write it to the upgrade log, in that order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/list_box.h"
+#include "platform/file_system.h"
+#include "platform/special_folders.h"
+#include "shiftwell/run/run_view.h"
+#include "shiftwell/run/upgrade_log.h"
+
+namespace shiftwell {
+
+// Title of message boxes that name none.
+inline constexpr char kProgramTitle[] = "QuorvantaUpgrade";
+
+class RunContext {
+public:
+    // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
+    RunContext(platform::FileSystem& fs, const platform::SpecialFolders& special,
+               std::string programFolder, RunView& view, UpgradeLog::Clock clock = {});
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+    virtual ~RunContext() = default;
+
+    // --- state the phases share ----------------------------------------------
+    // Folder of the installation being worked on; its installation log and
+    // its databases are there. A phase that moves it elsewhere closes the
+    // installation log first (CloseInstLog), so the next line opens the new one.
+    std::string m_InstPath;
+    std::string m_AppPath;         // Shiftwell's folder with a trailing "\"
+    bool m_CancelAutoFl = false;   // "Cancel Auto" was pressed: the folder walkers stop
+    bool m_GblFoundFl = false;     // *.GBL files were found in a selected installation
+    std::vector<std::string> ChangeList;  // the change report, index 0 first
+    common::ListBox lstProcessing;
+
+    platform::FileSystem& fs() { return fs_; }
+    const platform::FileSystem& fs() const { return fs_; }
+    const std::string& programFolder() const { return programFolder_; }
+
+    // --- progress channel ----------------------------------------------------
+    void AddProcessingItem(std::string text);
+    void Status(std::string text);
+    void WriteLog(std::string_view text);
+    // AddProcessingItem, Status and WriteLog with the same text.
+    void Report(const std::string& text);
+    // AddProcessingItem and Status only.
+    void ListAndStatus(const std::string& text);
+    // A routine's failure: reported, shown in a message box, normal pointer.
+    void ReportFailure(const std::string& text);
+    void AddChangeItem(std::string text);
+    void CloseInstLog() { log_.closeInstallationLog(); }
+    bool instLogOpen() const { return log_.installationOpen(); }
+    bool mainLogOpen() const { return log_.mainOpen(); }
+    const std::string& lblStatus() const { return lblStatus_; }
+
+    // --- window facilities ---------------------------------------------------
+    void MsgBox(const std::string& text, const std::string& title = kProgramTitle);
+    void BusyPointer(bool busy);
+    void DoEvents();
+    void SetLabel(LabelId label, std::string text);
+    const std::string& lblCurrentlySelected() const { return lblCurrentlySelected_; }
+    const std::string& lblAutoFind() const { return lblAutoFind_; }
+
+    // --- file routines -------------------------------------------------------
+    // Whether a visible file (or folder) matches; an error goes to the
+    // status line and answers false.
+    bool fileExist(std::string_view path);
+    bool DirectoryExist(std::string_view path);
+    // Makes Shiftwell's folder the current directory again.
+    void RestoreAppDir();
+
+    // --- folders -------------------------------------------------------------
+    std::string GetSpecialFolder(int csidl) const;
+    std::string GetExeName(std::string_view path) const;
+
+protected:
+    RunView& view() { return view_; }
+    UpgradeLog& log() { return log_; }
+    const platform::SpecialFolders& special() const { return special_; }
+
+private:
+    platform::FileSystem& fs_;
+    const platform::SpecialFolders& special_;
+    std::string programFolder_;
+    RunView& view_;
+    UpgradeLog log_;
+    std::string lblStatus_ = "Status...";
+    std::string lblCurrentlySelected_;
+    std::string lblAutoFind_;
+};
+
+}  // namespace shiftwell
