@@ -1,43 +1,18 @@
 // mkworld's command line: help on request, a usage error otherwise.
-#include <stdio.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support/program_run.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::ProgramResult;
 
-std::string readAll(std::FILE* f) {
-    std::string text;
-    char buf[512];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
-
-// Runs mkworld with `arguments` (already quoted for the shell).
-Outcome runMkworld(const std::string& arguments) {
-    std::FILE* err = std::tmpfile();
-    const std::string command = std::string("'") + MKWORLD_PROGRAM + "' " + arguments + " 2>/dev/fd/" +
-                                std::to_string(::fileno(err));
-    Outcome outcome;
-    std::FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return outcome;
-    outcome.out = readAll(out);
-    const int status = ::pclose(out);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::rewind(err);
-    outcome.err = readAll(err);
-    std::fclose(err);
-    return outcome;
+ProgramResult runMkworld(const std::vector<std::string>& arguments) {
+    return testsupport::runProgram(MKWORLD_PROGRAM, arguments, std::filesystem::temp_directory_path());
 }
 
 const char* const kUsage =
@@ -47,7 +22,7 @@ const char* const kUsage =
 
 TEST(Mkworld, HelpIsPrintedOnStandardOutputAndEndsWell) {
     for (const char* asked : {"--help", "-h"}) {
-        const Outcome run = runMkworld(asked);
+        const ProgramResult run = runMkworld({asked});
         EXPECT_EQ(run.status, 0) << asked;
         EXPECT_EQ(run.out, kUsage) << asked;
         EXPECT_EQ(run.err, "") << asked;
@@ -56,18 +31,18 @@ TEST(Mkworld, HelpIsPrintedOnStandardOutputAndEndsWell) {
 
 TEST(Mkworld, ABadCommandLineSaysWhyOnStandardErrorWithStatus2) {
     const struct {
-        const char* arguments;
+        std::vector<std::string> arguments;
         std::string err;
     } cases[] = {
-        {"--keep-existing /tmp/x", std::string("mkworld: unknown option --keep-existing\n") + kUsage},
-        {"", std::string("mkworld: no folder given\n") + kUsage},
-        {"/tmp/a /tmp/b", std::string("mkworld: one folder only\n") + kUsage},
+        {{"--keep-existing", "/tmp/x"}, std::string("mkworld: unknown option --keep-existing\n") + kUsage},
+        {{}, std::string("mkworld: no folder given\n") + kUsage},
+        {{"/tmp/a", "/tmp/b"}, std::string("mkworld: one folder only\n") + kUsage},
     };
     for (const auto& c : cases) {
-        const Outcome run = runMkworld(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments;
-        EXPECT_EQ(run.out, "") << c.arguments;
-        EXPECT_EQ(run.err, c.err) << c.arguments;
+        const ProgramResult run = runMkworld(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_EQ(run.out, "") << c.err;
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
