@@ -15,6 +15,10 @@
 
 namespace jet {
 
+// Raises the FormatError of a check that failed: "LABEL: offset O + L lies
+// past its end (S bytes)". Shared by ByteView and MutableByteView.
+[[noreturn]] void failOutsideView(const ViewLabel& label, size_t offset, size_t length, size_t size);
+
 class ByteView {
 public:
     ByteView() = default;
@@ -81,14 +85,12 @@ private:
         return value;
     }
 
-    [[noreturn]] void fail(size_t offset, size_t length) const;
+    [[noreturn]] void fail(size_t offset, size_t length) const {
+        failOutsideView(label_, offset, length, bytes_.size());
+    }
 
     std::span<const uint8_t> bytes_;
     ViewLabel label_;
 };
-
-// Little-endian stores for code that builds pages.
-void storeU16(std::span<uint8_t> out, size_t offset, uint16_t value);
-void storeU32(std::span<uint8_t> out, size_t offset, uint32_t value);
 
 }  // namespace jet

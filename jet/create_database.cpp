@@ -15,7 +15,7 @@
 #include "jet/create_table_definition.h"
 #include "jet/format.h"
 #include "jet/header.h"
-#include "jet/write_bytes.h"
+#include "jet/mutable_byte_view.h"
 #include "jet/write_data_page.h"
 #include "jet/write_table_append.h"
 #include "jet/write_usage_map.h"
@@ -26,30 +26,40 @@ namespace {
 
 using wr::LongValueMaps;
 
-constexpr uint32_t kPageSize = 4096;
+const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
+const uint32_t kPageSize = kLayout.pageSize;
 constexpr uint32_t kFreeMapPage = 1;
+constexpr uint32_t kSortOrderOffset = 0x6E;  // header page, masked
 
 // Pages of a file being built in memory.
 class MemoryPages : public wr::PageAccess {
 public:
-    uint32_t pageSize() const override { return kPageSize; }
+    const FormatLayout& layout() const override { return kLayout; }
     uint32_t pageCount() const override { return static_cast<uint32_t>(pages_.size()); }
-    std::span<const uint8_t> read(uint32_t page) override { return pages_.at(page); }
-    std::span<uint8_t> modify(uint32_t page) override { return pages_.at(page); }
+    Page read(uint32_t page) override { return Page(page, bytesOf(page)); }
+    wr::MutablePage modify(uint32_t page) override { return wr::MutablePage(page, bytesOf(page)); }
     uint32_t allocate() override {
-        pages_.emplace_back(kPageSize, 0);
+        pages_.push_back(std::make_shared<std::vector<uint8_t>>(kPageSize, 0));
         return pageCount() - 1;
     }
-    void put(uint32_t page, const std::vector<uint8_t>& bytes) { pages_.at(page) = bytes; }
+    void put(uint32_t page, const std::vector<uint8_t>& bytes) { *bytesOf(page) = bytes; }
     std::vector<uint8_t> image() const {
         std::vector<uint8_t> out;
         out.reserve(pages_.size() * kPageSize);
-        for (const auto& p : pages_) out.insert(out.end(), p.begin(), p.end());
+        for (const auto& p : pages_) out.insert(out.end(), p->begin(), p->end());
         return out;
     }
 
 private:
-    std::vector<std::vector<uint8_t>> pages_;
+    const std::shared_ptr<std::vector<uint8_t>>& bytesOf(uint32_t page) const {
+        if (page >= pages_.size()) {
+            throw FormatError("page " + std::to_string(page) + " lies past the end of the new file (" +
+                              std::to_string(pages_.size()) + " pages)");
+        }
+        return pages_[page];
+    }
+
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> pages_;
 };
 
 struct NewTable {
@@ -66,21 +76,22 @@ std::vector<uint8_t> headerPage(double now) {
     std::copy(header::kMagic.begin(), header::kMagic.end(), page.begin());
     std::copy(header::kJetFormatId.begin(), header::kJetFormatId.end(),
               page.begin() + header::kFormatIdOffset);
-    b[header::kVersionOffset] = header::kVersionJet4;
+    MutableByteView(b, "header page").setU8(header::kVersionOffset, header::kVersionJet4);
     // Values Access keeps at the start of the masked area.
     static constexpr uint8_t kMaskedStart[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                                0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
                                                0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
     std::copy(std::begin(kMaskedStart), std::end(kMaskedStart), page.begin() + header::kMaskedOffset);
-    wr::put16(b, header::kCodePageOffset, 1252);
-    wr::put32(b, header::kEncryptionKeyOffset, 0);
+    MutableByteView fields(b, "header page");
+    fields.setU16(header::kCodePageOffset, 1252);
+    fields.setU32(header::kEncryptionKeyOffset, 0);
     // No password: the stored bytes are the mask that the creation date gives.
     auto days = static_cast<uint32_t>(static_cast<int32_t>(now));
     for (uint32_t i = 0; i < layoutFor(JetVersion::Jet4).passwordLength; ++i) {
-        b[header::kPasswordOffset + i] = static_cast<uint8_t>(days >> (8 * (i % 4)));
+        fields.setU8(header::kPasswordOffset + i, static_cast<uint8_t>(days >> (8 * (i % 4))));
     }
-    wr::put32(b, 0x6E, 0x0409);  // sort order: General
-    wr::putF64(b, header::kCreationDateOffset, now);
+    fields.setU32(kSortOrderOffset, 0x0409);  // sort order: General
+    fields.setF64(header::kCreationDateOffset, now);
     applyHeaderMask(b, JetVersion::Jet4);
     return page;
 }
@@ -116,11 +127,11 @@ std::vector<NewTable> planTables(const DatabaseSchema& schema, MemoryPages& page
     std::vector<uint8_t> emptyMap = wr::emptyUsageMapRow();
     for (uint32_t* slot : mapSlots) {
         std::optional<uint16_t> row;
-        if (mapPage != 0) row = wr::addRow(pages.modify(mapPage), emptyMap);
+        if (mapPage != 0) row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
         if (!row) {
             mapPage = pages.allocate();
-            wr::initDataPage(pages.modify(mapPage), 0);
-            row = wr::addRow(pages.modify(mapPage), emptyMap);
+            wr::initDataPage(pages.modify(mapPage), kLayout, 0);
+            row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
         }
         *slot = wr::rowPointer(mapPage, *row);
     }
@@ -159,10 +170,10 @@ void writeDefinitions(const std::vector<NewTable>& tables, MemoryPages& pages) {
 }
 
 void writeFreePageMap(MemoryPages& pages) {
-    std::span<uint8_t> page1 = pages.modify(kFreeMapPage);
-    wr::initDataPage(page1, kFreeMapPage);
-    wr::addRow(page1, wr::freePageMapRow(pages.pageCount()));
-    wr::addRow(page1, wr::emptyUsageMapRow());
+    wr::MutablePage page1 = pages.modify(kFreeMapPage);
+    wr::initDataPage(page1, kLayout, kFreeMapPage);
+    wr::addRow(page1, kLayout, wr::freePageMapRow(pages.pageCount()));
+    wr::addRow(page1, kLayout, wr::emptyUsageMapRow());
 }
 
 }  // namespace
@@ -196,7 +207,7 @@ Status createDatabase(const std::string& path, const DatabaseSchema& schema) {
     std::vector<uint8_t> image;
     try {
         image = buildDatabaseImage(schema, currentJetDate());
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return Error(prefix + "cannot lay out the database: " + e.what());
     }
     std::string temporary = path + ".new-XXXXXX";

@@ -93,24 +93,24 @@ Status checkTable(const TableSchema& table) {
 
 ColumnSchema parseColumn(const nlohmann::json& j, const std::string& table) {
     const std::string where = "table \"" + table + "\"";
-    if (!j.is_object()) throw std::invalid_argument(where + ": a column must be a JSON object");
+    if (!j.is_object()) throw UsageError(where + ": a column must be a JSON object");
     ColumnSchema c;
     if (!j.contains("name") || !j["name"].is_string()) {
-        throw std::invalid_argument(where + ": a column has no \"name\" text");
+        throw UsageError(where + ": a column has no \"name\" text");
     }
     c.name = j["name"].get<std::string>();
     const std::string col = where + ", column \"" + c.name + "\"";
     if (!j.contains("type") || !j["type"].is_string()) {
-        throw std::invalid_argument(col + " has no \"type\" text");
+        throw UsageError(col + " has no \"type\" text");
     }
     std::string typeName = j["type"].get<std::string>();
     std::optional<ColumnType> type = columnTypeFromSchemaName(typeName);
-    if (!type) throw std::invalid_argument(col + ": unknown type \"" + typeName + "\"");
+    if (!type) throw UsageError(col + ": unknown type \"" + typeName + "\"");
     c.type = *type;
     if (j.contains("size")) {
         const nlohmann::json& size = j["size"];
         if (!size.is_number_integer() || size.get<int64_t>() < 0 || size.get<int64_t>() > 65535) {
-            throw std::invalid_argument(col + ": \"size\" must be a whole number");
+            throw UsageError(col + ": \"size\" must be a whole number");
         }
         c.size = static_cast<uint16_t>(size.get<int64_t>());
     } else if (takesSize(c.type)) {
@@ -118,26 +118,26 @@ ColumnSchema parseColumn(const nlohmann::json& j, const std::string& table) {
     }
     for (const auto& item : j.items()) {
         if (item.key() != "name" && item.key() != "type" && item.key() != "size") {
-            throw std::invalid_argument(col + ": unknown key \"" + item.key() + "\"");
+            throw UsageError(col + ": unknown key \"" + item.key() + "\"");
         }
     }
     return c;
 }
 
 TableSchema parseTable(const nlohmann::json& j) {
-    if (!j.is_object()) throw std::invalid_argument("a table must be a JSON object");
+    if (!j.is_object()) throw UsageError("a table must be a JSON object");
     TableSchema t;
     if (!j.contains("name") || !j["name"].is_string()) {
-        throw std::invalid_argument("a table has no \"name\" text");
+        throw UsageError("a table has no \"name\" text");
     }
     t.name = j["name"].get<std::string>();
     if (!j.contains("columns") || !j["columns"].is_array()) {
-        throw std::invalid_argument("table \"" + t.name + "\" has no \"columns\" list");
+        throw UsageError("table \"" + t.name + "\" has no \"columns\" list");
     }
     for (const nlohmann::json& column : j["columns"]) t.columns.push_back(parseColumn(column, t.name));
     for (const auto& item : j.items()) {
         if (item.key() != "name" && item.key() != "columns") {
-            throw std::invalid_argument("table \"" + t.name + "\": unknown key \"" + item.key() + "\"");
+            throw UsageError("table \"" + t.name + "\": unknown key \"" + item.key() + "\"");
         }
     }
     return t;
@@ -175,7 +175,7 @@ Expected<DatabaseSchema> parseSchemaJson(std::string_view json, std::string_view
         for (const nlohmann::json& table : root["tables"]) schema.tables.push_back(parseTable(table));
     } catch (const nlohmann::json::exception& e) {
         return Error(prefix + "not valid JSON: " + e.what());
-    } catch (const std::invalid_argument& e) {
+    } catch (const UsageError& e) {
         return Error(prefix + e.what());
     }
     if (Status s = validateSchema(schema); !s) return Error(prefix + s.error().message());

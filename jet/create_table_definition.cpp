@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "jet/format.h"
+#include "jet/mutable_byte_view.h"
 #include "jet/row_decoder.h"
-#include "jet/write_bytes.h"
-#include "jet/write_text.h"
+#include "jet/text_codec.h"
 
 namespace jet::wr {
 
@@ -16,6 +16,8 @@ namespace {
 // offsets the reader knows come from its layout; the rest only the writer needs.
 const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
 constexpr uint32_t kPageHeader = 8;
+constexpr uint32_t kFreeSpaceOffset = 2;
+constexpr uint32_t kColumnTableNumberOffset = 1;  // in a column entry
 const uint32_t kLengthOffset = kLayout.tdefLengthOffset;
 constexpr uint32_t kTableNumberOffset = 12;
 const uint32_t kRowCountOffset = kLayout.tdefRowCountOffset;
@@ -89,53 +91,56 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
 std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
                                            std::span<const LongValueMaps> longValueMaps) {
     std::vector<uint8_t> out(kColumnsOffset + kColumnEntrySize * def.columns.size(), 0);
-    std::span<uint8_t> b(out);
-    b[0] = page_type::kTableDefinition;
-    b[1] = 0x01;
-    put32(b, kTableNumberOffset, kTableNumber);
-    put32(b, kRowCountOffset, def.rowCount);
-    put32(b, kAutoNumberOffset, def.autoNumber);
-    b[kAutoNumberFlagOffset] = 0x01;
-    b[kTableTypeOffset] = def.tableType;
-    put16(b, kMaxColumnsOffset, def.maxColumns);
-    put16(b, kVarColumnsOffset, def.varColumnCount);
-    put16(b, kColumnCountOffset, static_cast<uint16_t>(def.columns.size()));
-    put32(b, kIndexCountOffset, 0);
-    put32(b, kRealIndexCountOffset, 0);
-    put32(b, kUsageMapOffset, def.usageMap);
-    put32(b, kFreeMapOffset, def.freeMap);
+    MutableByteView b(out, "new table definition");
+    b.setU8(0, page_type::kTableDefinition);
+    b.setU8(1, 0x01);
+    b.setU32(kTableNumberOffset, kTableNumber);
+    b.setU32(kRowCountOffset, def.rowCount);
+    b.setU32(kAutoNumberOffset, def.autoNumber);
+    b.setU8(kAutoNumberFlagOffset, 0x01);
+    b.setU8(kTableTypeOffset, def.tableType);
+    b.setU16(kMaxColumnsOffset, def.maxColumns);
+    b.setU16(kVarColumnsOffset, def.varColumnCount);
+    b.setU16(kColumnCountOffset, static_cast<uint16_t>(def.columns.size()));
+    b.setU32(kIndexCountOffset, 0);
+    b.setU32(kRealIndexCountOffset, 0);
+    b.setU32(kUsageMapOffset, def.usageMap);
+    b.setU32(kFreeMapOffset, def.freeMap);
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const Column& c = def.columns[i];
-        size_t at = kColumnsOffset + kColumnEntrySize * i;
-        b[at] = static_cast<uint8_t>(c.type);
-        put32(b, at + 1, kTableNumber);
-        put16(b, at + 5, c.number);
-        put16(b, at + 7, c.varIndex);
-        put16(b, at + 9, c.number);
-        put16(b, at + 11, c.sortOrder);
-        b[at + 15] = c.flags;
-        b[at + 16] = c.compressedUnicode ? kCompressedUnicodeFlag : 0;
-        put16(b, at + 21, c.fixedOffset);
-        put16(b, at + 23, c.length);
+        MutableByteView entry = b.sub(kColumnsOffset + kColumnEntrySize * i, kColumnEntrySize, "column entry");
+        entry.setU8(kLayout.colTypeOffset, static_cast<uint8_t>(c.type));
+        entry.setU32(kColumnTableNumberOffset, kTableNumber);
+        entry.setU16(kLayout.colNumberOffset, c.number);
+        entry.setU16(kLayout.colVarIndexOffset, c.varIndex);
+        entry.setU16(kLayout.colIndexOffset, c.number);
+        entry.setU16(kLayout.colSortOrderOffset, c.sortOrder);
+        entry.setU8(kLayout.colFlagsOffset, c.flags);
+        entry.setU8(kLayout.colMiscFlagsOffset, c.compressedUnicode ? kCompressedUnicodeFlag : 0);
+        entry.setU16(kLayout.colFixedOffsetOffset, c.fixedOffset);
+        entry.setU16(kLayout.colLengthOffset, c.length);
     }
     for (const Column& c : def.columns) {
-        std::vector<uint8_t> name = encodeName(c.name);
+        std::vector<uint8_t> name = utf8ToUtf16(c.name);  // names are checked for UTF-8 before
         size_t at = out.size();
         out.resize(at + 2 + name.size());
-        put16(out, at, static_cast<uint16_t>(name.size()));
-        std::copy(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(at + 2));
+        MutableByteView entry(std::span<uint8_t>(out).subspan(at), "column name");
+        entry.setU16(0, static_cast<uint16_t>(name.size()));
+        entry.write(2, name);
     }
     for (const LongValueMaps& m : longValueMaps) {
         size_t at = out.size();
         out.resize(at + 10);
-        put16(out, at, m.columnNumber);
-        put32(out, at + 2, m.usedMap);
-        put32(out, at + 6, m.freeMap);
+        MutableByteView entry(std::span<uint8_t>(out).subspan(at), "long value maps");
+        entry.setU16(0, m.columnNumber);
+        entry.setU32(2, m.usedMap);
+        entry.setU32(6, m.freeMap);
     }
     size_t at = out.size();
     out.resize(at + 2);
-    put16(out, at, 0xFFFF);
-    put32(out, kLengthOffset, static_cast<uint32_t>(out.size()));
+    MutableByteView whole(out, "new table definition");
+    whole.setU16(at, 0xFFFF);
+    whole.setU32(kLengthOffset, static_cast<uint32_t>(out.size()));
     return out;
 }
 
@@ -152,16 +157,17 @@ std::vector<std::vector<uint8_t>> tableDefinitionPages(const std::vector<uint8_t
     size_t taken = 0;
     for (size_t i = 0; i < pageNumbers.size(); ++i) {
         std::vector<uint8_t> page(pageSize, 0);
+        MutableByteView bytes(page, ViewLabel::page(pageNumbers[i]));
         size_t from = i == 0 ? 0 : kPageHeader;
         size_t n = std::min<size_t>(stream.size() - taken, pageSize - from);
-        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(taken), n,
-                    page.begin() + static_cast<std::ptrdiff_t>(from));
+        bytes.write(from, std::span<const uint8_t>(stream).subspan(taken, n));
         taken += n;
-        page[0] = page_type::kTableDefinition;
-        page[1] = 0x01;
+        bytes.setU8(0, page_type::kTableDefinition);
+        bytes.setU8(1, 0x01);
         auto used = static_cast<uint32_t>(from + n);
-        put16(page, 2, static_cast<uint16_t>(pageSize > used + kPageHeader ? pageSize - used - kPageHeader : 0));
-        put32(page, 4, i + 1 < pageNumbers.size() ? pageNumbers[i + 1] : 0);
+        bytes.setU16(kFreeSpaceOffset,
+                     static_cast<uint16_t>(pageSize > used + kPageHeader ? pageSize - used - kPageHeader : 0));
+        bytes.setU32(kLayout.tdefNextPageOffset, i + 1 < pageNumbers.size() ? pageNumbers[i + 1] : 0);
         pages.push_back(std::move(page));
     }
     return pages;

@@ -12,8 +12,7 @@ DataPage::DataPage(Page page, const FormatLayout& layout)
                           " is not a data page (type " + std::to_string(page_.type()) + ")");
     }
     slotCount_ = page_.view().u16(layout.dataRowCountOffset);
-    size_t tableEnd = layout.dataFirstSlotOffset + size_t{slotCount_} * 2;
-    if (tableEnd > page_.view().size()) {
+    if (slotTableEnd() > page_.view().size()) {
         throw FormatError("page " + std::to_string(page_.number()) + ": " +
                           std::to_string(slotCount_) + " row slots do not fit on the page");
     }
@@ -34,18 +33,29 @@ uint16_t DataPage::slotWord(uint16_t slot) const {
     return page_.view().u16(layout_->dataFirstSlotOffset + size_t{slot} * 2);
 }
 
-ByteView DataPage::row(uint16_t slot) const {
+uint32_t DataPage::slotTableEnd() const { return slotOffset(slotCount_); }
+
+uint32_t DataPage::slotOffset(uint16_t slot) const {
+    return layout_->dataFirstSlotOffset + uint32_t{slot} * 2;
+}
+
+DataPage::RowBounds DataPage::rowBounds(uint16_t slot) const {
+    const size_t pageEnd = page_.view().size();
     size_t start = slotWord(slot) & row_slot::kOffsetMask;
-    size_t end = slot == 0 ? page_.view().size() : (slotWord(slot - 1) & row_slot::kOffsetMask);
-    size_t tableEnd = layout_->dataFirstSlotOffset + size_t{slotCount_} * 2;
-    ViewLabel label = ViewLabel::row(number(), slot);
-    if (start < tableEnd || start > end || end > page_.view().size()) {
-        throw FormatError(label.text() + ": bounds " + std::to_string(start) + " to " +
-                          std::to_string(end) + " lie outside the page's row area (" +
-                          std::to_string(tableEnd) + " to " +
-                          std::to_string(page_.view().size()) + ")");
+    size_t end = slot == 0 ? pageEnd : (slotWord(slot - 1) & row_slot::kOffsetMask);
+    size_t tableEnd = slotTableEnd();
+    if (start < tableEnd || start > end || end > pageEnd) {
+        throw FormatError(ViewLabel::row(number(), slot).text() + ": bounds " +
+                          std::to_string(start) + " to " + std::to_string(end) +
+                          " lie outside the page's row area (" + std::to_string(tableEnd) +
+                          " to " + std::to_string(pageEnd) + ")");
     }
-    return page_.view().sub(start, end - start, std::move(label));
+    return {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
+}
+
+ByteView DataPage::row(uint16_t slot) const {
+    RowBounds bounds = rowBounds(slot);
+    return page_.view().sub(bounds.start, bounds.length(), ViewLabel::row(number(), slot));
 }
 
 }  // namespace jet

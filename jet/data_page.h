@@ -27,9 +27,21 @@ public:
     // A slot that holds no row of its own: deleted (0xC000) or a pointer to
     // a row moved elsewhere (0x4000).
     static bool isPassedOver(uint16_t word) { return (word & row_slot::kLookupFlag) != 0; }
-    // The bytes of the row in that slot; FormatError when the slot's bounds
-    // are impossible.
+    // Where the row of that slot lies on the page: [start, end). FormatError
+    // when the bounds are impossible (before the slot table's end, past the
+    // page, or ending before they start).
+    struct RowBounds {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        uint32_t length() const { return end - start; }
+    };
+    RowBounds rowBounds(uint16_t slot) const;
+    // The bytes of the row in that slot (the same checks).
     ByteView row(uint16_t slot) const;
+    // The end of the slot table: rows may not start before it.
+    uint32_t slotTableEnd() const;
+    // The offset of a slot's word in the page.
+    uint32_t slotOffset(uint16_t slot) const;
 
 private:
     Page page_;

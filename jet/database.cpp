@@ -45,12 +45,12 @@ Expected<std::unique_ptr<Database>> Database::openPageFile(std::unique_ptr<PageF
                          std::to_string(layout.pageSize) + " bytes");
         }
         return std::unique_ptr<Database>(new Database(std::move(file), header));
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return Error(path + ": " + e.what());
     }
 }
 
-Error Database::errorFrom(const std::exception& e) const { return Error(path() + ": " + e.what()); }
+Error Database::errorFrom(const JetError& e) const { return Error(path() + ": " + e.what()); }
 
 const std::vector<CatalogEntry>& Database::loadCatalog() {
     if (!catalog_) {
@@ -66,7 +66,7 @@ const std::vector<CatalogEntry>& Database::loadCatalog() {
 Expected<std::vector<CatalogEntry>> Database::catalog() {
     try {
         return loadCatalog();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return errorFrom(e);
     }
 }
@@ -80,7 +80,7 @@ Expected<std::vector<std::string>> Database::userTableNames() {
             }
         }
         return names;
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return errorFrom(e);
     }
 }
@@ -97,7 +97,7 @@ Expected<CatalogEntry> Database::findTable(std::string_view name) {
             }
         }
         return Error(path() + ": no table named '" + std::string(name) + "'");
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return errorFrom(e);
     }
 }
@@ -116,7 +116,7 @@ Expected<TableDefinition> Database::tableDefinition(std::string_view name) {
     }
     try {
         return readTableDefinition(*file_, *layout_, entry->definitionPage(), entry->name);
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return Error(prefix + e.what());
     }
 }
@@ -129,7 +129,7 @@ Expected<Recordset> Database::openRecordset(std::string_view table, LockType loc
     const std::string name = definition->name;
     try {
         return Recordset(*this, std::move(*definition), lock);
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return Error(path() + ": table '" + name + "': " + e.what());
     }
 }
@@ -138,7 +138,7 @@ Status Database::close() {
     try {
         file_->flush();
         return {};
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return errorFrom(e);
     }
 }

@@ -64,7 +64,7 @@ public:
     // For the engine's own modules: page access, and the message for an
     // exception raised while reading this file.
     PageFile& pages() { return *file_; }
-    Error errorFrom(const std::exception& e) const;
+    Error errorFrom(const JetError& e) const;
     // Drops cached catalog information after the file changed.
     void invalidateCatalog() { catalog_.reset(); }
 

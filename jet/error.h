@@ -78,18 +78,32 @@ private:
 
 using Status = Expected<void>;
 
-// Raised by the parsing code when the file contradicts the format; the
-// public entry points catch it and return it as an Error that also names
-// the file.
-class FormatError : public std::runtime_error {
+// The engine's own error kinds. The public entry points catch these and
+// only these: anything else (std::out_of_range, a failed assertion) is a
+// bug of the engine and is not dressed up as a message for the user.
+class JetError : public std::runtime_error {
 public:
-    explicit FormatError(const std::string& what) : std::runtime_error(what) {}
+    explicit JetError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// Raised when the operating system refuses a read or a write.
-class IoError : public std::runtime_error {
+// The file contradicts the format (raised by the code that reads pages).
+class FormatError : public JetError {
 public:
-    explicit IoError(const std::string& what) : std::runtime_error(what) {}
+    explicit FormatError(const std::string& what) : JetError(what) {}
+};
+
+// The caller asked for something the engine does not do with this file: a
+// value that does not fit its column, a table that cannot be written, a
+// CSV line that does not match its header. The file is not at fault.
+class UsageError : public JetError {
+public:
+    explicit UsageError(const std::string& what) : JetError(what) {}
+};
+
+// The operating system refuses a read or a write.
+class IoError : public JetError {
+public:
+    explicit IoError(const std::string& what) : JetError(what) {}
 };
 
 }  // namespace jet

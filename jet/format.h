@@ -103,6 +103,10 @@ inline constexpr uint8_t kAutoGuid = 0x40;
 inline constexpr uint8_t kHyperlink = 0x80;
 }  // namespace column_flag
 inline constexpr uint8_t kCompressedUnicodeFlag = 0x01;  // Jet 4 column "misc flags"
+// Access compresses a memo only when the compressed form takes 4,096 bytes
+// or less (Access help, "About compressing the data in a Text, Memo, or
+// Hyperlink field"); longer memos are stored as UTF-16.
+inline constexpr uint32_t kMaxCompressedMemoBytes = 4096;
 
 // The MSysObjects catalog table always starts on this page.
 inline constexpr uint32_t kCatalogTableDefinitionPage = 2;

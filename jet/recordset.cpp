@@ -97,7 +97,7 @@ Expected<size_t> Recordset::recordCount() {
             count += isLive(location) ? 1 : 0;
         }
         return count;
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return tableError(e.what());
     }
 }
@@ -110,7 +110,7 @@ Status Recordset::moveFirst() {
         scan_->rewind();
         position_ = Position::Stored;
         advance();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return tableError(e.what());
     }
     return {};
@@ -125,7 +125,7 @@ Status Recordset::moveNext() {
     }
     try {
         advance();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return tableError(e.what());
     }
     return {};
@@ -138,7 +138,7 @@ void Recordset::refreshAfterWrite() {
     }
     try {
         scan_->reloadPage();
-    } catch (const std::exception&) {
+    } catch (const JetError&) {
         // The page held stays as it was read: its other rows are unchanged.
     }
 }
@@ -166,7 +166,7 @@ Status Recordset::loadCurrent(std::string_view operation) {
         }
         currentLoaded_ = true;
         return {};
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return recordsetError("reading", e.what());
     }
 }

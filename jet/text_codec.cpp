@@ -1,6 +1,7 @@
 #include "jet/text_codec.h"
 
 #include <array>
+#include <optional>
 
 namespace jet {
 
@@ -169,51 +170,131 @@ std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed)
     return out;
 }
 
-std::vector<uint8_t> utf8ToUtf16(std::string_view text) {
-    std::vector<uint8_t> out;
-    out.reserve(text.size() * 2);
-    auto put = [&out](uint32_t unit) {
-        out.push_back(static_cast<uint8_t>(unit));
-        out.push_back(static_cast<uint8_t>(unit >> 8));
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<uint8_t>(text[i]);
-        uint32_t cp = kReplacement;
-        size_t extra = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
+namespace {
+
+// The code point of the UTF-8 sequence at text[i], advancing i past it;
+// nothing (i past the bad byte) for a sequence that is not valid UTF-8:
+// a stray or missing continuation byte, an overlong form, a surrogate, a
+// value past U+10FFFF.
+std::optional<uint32_t> nextCodePoint(std::string_view text, size_t& i) {
+    auto lead = static_cast<uint8_t>(text[i++]);
+    if (lead < 0x80) return lead;
+    uint32_t cp;
+    size_t extra;
+    if ((lead & 0xE0) == 0xC0) {
+        cp = lead & 0x1F;
+        extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        cp = lead & 0x0F;
+        extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        cp = lead & 0x07;
+        extra = 3;
+    } else {
+        return std::nullopt;
+    }
+    for (size_t k = 0; k < extra; ++k, ++i) {
+        if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return cp;
+}
+
+void appendUnits(std::u16string& out, uint32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+constexpr uint8_t kModeSwitch = 0x00;  // switches a compressed text between its two modes
+
+bool fitsOneByte(char16_t unit) { return unit >= 0x01 && unit <= 0xFF; }
+
+// The compressed form in one-byte mode only; every unit fits one byte.
+void appendCompressed(std::u16string_view units, std::vector<uint8_t>& out) {
+    out.push_back(0xFF);
+    out.push_back(0xFE);
+    for (char16_t unit : units) out.push_back(static_cast<uint8_t>(unit));
+}
+
+// The compressed form that switches to UTF-16 pairs and back where needed.
+// A pair whose first byte is 0x00 would read as a switch: such a unit (and
+// U+0000) cannot be written this way.
+bool appendCompressedWithSwitches(std::u16string_view units, std::vector<uint8_t>& out) {
+    const size_t before = out.size();
+    out.push_back(0xFF);
+    out.push_back(0xFE);
+    bool oneByte = true;
+    for (char16_t unit : units) {
+        if (fitsOneByte(unit) != oneByte) {
+            out.push_back(kModeSwitch);
+            oneByte = !oneByte;
         }
-        ++i;
-        bool valid = b < 0x80 || extra > 0;
-        for (size_t k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
-        }
-        if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            cp = kReplacement;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
+        if (oneByte) {
+            out.push_back(static_cast<uint8_t>(unit));
+        } else if ((unit & 0xFF) == 0) {
+            out.resize(before);
+            return false;
         } else {
-            put(cp);
+            out.push_back(static_cast<uint8_t>(unit));
+            out.push_back(static_cast<uint8_t>(unit >> 8));
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool utf8ToUtf16Units(std::string_view utf8, std::u16string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        std::optional<uint32_t> cp = nextCodePoint(utf8, i);
+        if (!cp) return false;
+        appendUnits(out, *cp);
+    }
+    return true;
+}
+
+std::vector<uint8_t> utf8ToUtf16(std::string_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) appendUnits(units, nextCodePoint(text, i).value_or(kReplacement));
+    std::vector<uint8_t> out;
+    out.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        out.push_back(static_cast<uint8_t>(unit));
+        out.push_back(static_cast<uint8_t>(unit >> 8));
+    }
     return out;
+}
+
+bool appendJet4Text(std::u16string_view units, bool compressible, size_t maxCompressedBytes,
+                    std::vector<uint8_t>& out) {
+    const bool startsLikeCompressed = !units.empty() && units.front() == 0xFEFF;
+    if (compressible) {
+        bool oneByte = units.size() > 2 && units.size() + 2 <= maxCompressedBytes;
+        for (char16_t unit : units) oneByte = oneByte && fitsOneByte(unit);
+        if (oneByte) {
+            appendCompressed(units, out);
+            return true;
+        }
+        // Plain UTF-16 beginning with FF FE would read as compressed text.
+        if (startsLikeCompressed) return appendCompressedWithSwitches(units, out);
+    }
+    for (char16_t unit : units) {
+        out.push_back(static_cast<uint8_t>(unit));
+        out.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return true;
 }
 
 }  // namespace jet

@@ -38,7 +38,7 @@ bool splitRecord(std::string_view text, std::vector<CsvCell>& cells) {
                 break;
             }
             if (i < text.size() && text[i] != ',') {
-                throw std::runtime_error("unexpected text after a closing quote");
+                throw UsageError("unexpected text after a closing quote");
             }
         } else {
             size_t end = std::min(text.find(',', i), text.size());
@@ -75,7 +75,7 @@ void storeCell(const Column& column, const CsvCell& cell, Value& value) {
         case ColumnType::Binary:
         case ColumnType::Ole: {
             std::optional<Bytes> bytes = wr::parseHex(cell.text);
-            if (!bytes) throw FormatError("column " + column.name + ": \"" + cell.text + "\" is not hex bytes");
+            if (!bytes) throw UsageError("column " + column.name + ": \"" + cell.text + "\" is not hex bytes");
             value = Value::binary(std::move(*bytes));
             return;
         }
@@ -90,11 +90,16 @@ bool CsvRecordReader::next(std::vector<CsvCell>& cells) {
     ++lineNumber_;
     recordLine_ = lineNumber_;
     if (lineNumber_ == 1 && record_.rfind("\xEF\xBB\xBF", 0) == 0) record_.erase(0, 3);  // byte-order mark
-    if (!record_.empty() && record_.back() == '\r') record_.pop_back();
-    while (!splitRecord(record_, cells)) {
-        if (!std::getline(in_, line_)) throw std::runtime_error("a quoted cell is not closed");
+    // The CR of a CR LF line end goes only where the record ends: inside a
+    // quoted cell it is part of the cell's bytes.
+    auto withoutLineEnd = [this] {
+        std::string_view text = record_;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        return text;
+    };
+    while (!splitRecord(withoutLineEnd(), cells)) {
+        if (!std::getline(in_, line_)) throw UsageError("a quoted cell is not closed");
         ++lineNumber_;
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         record_ += '\n';
         record_ += line_;
     }
@@ -155,7 +160,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
             }
             columnOf.push_back(index);
         }
-        wr::WriteTransaction tx(database.pages());
+        wr::WriteTransaction tx(database.pages(), database.layout());
         wr::TableAppender appender(tx, *def, wr::readLongValueMaps(tx, *def));
         // One record's values, kept from record to record for their storage;
         // the columns the header leaves out are Null.
@@ -166,7 +171,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
             try {
                 if (!reader.next(cells)) break;
                 if (cells.size() != columnOf.size()) {
-                    throw FormatError("the line has " + std::to_string(cells.size()) + " cells, the header " +
+                    throw UsageError("the line has " + std::to_string(cells.size()) + " cells, the header " +
                                       std::to_string(columnOf.size()));
                 }
                 for (size_t i = 0; i < values.size(); ++i) {
@@ -176,17 +181,17 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                     storeCell(def->columns[columnOf[i]], cells[i], values[columnOf[i]]);
                 }
                 appender.append(values);
-            } catch (const IoError&) {
-                throw;
-            } catch (const std::exception& e) {
-                throw std::runtime_error(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
+            } catch (const FormatError& e) {
+                throw FormatError(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
+            } catch (const UsageError& e) {
+                throw UsageError(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
             }
             ++rows;
         }
-        if (in.bad()) throw std::runtime_error(csv + "cannot read the file");
+        if (in.bad()) throw IoError(csv + "cannot read the file");
         appender.finish();
         tx.commit();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return Error(prefix + e.what());
     }
     return rows;

@@ -29,7 +29,7 @@ class CsvRecordReader {
 public:
     explicit CsvRecordReader(std::istream& in) : in_(in) {}
     // The next record; false at the end of the input. Raises
-    // std::runtime_error for a malformed record. The cells' storage is
+    // UsageError for a malformed record. The cells' storage is
     // reused from record to record.
     bool next(std::vector<CsvCell>& cells);
     // Line number where the last record began (1 for the first line).

@@ -18,10 +18,10 @@ Status Recordset::deleteCurrent() {
     if (eof()) return recordsetError("Delete", "no current record");
     if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
-        wr::WriteTransaction tx(database_->pages());
+        wr::WriteTransaction tx(database_->pages(), database_->layout());
         wr::deleteRowAt(tx, definition_, currentLocation());
         tx.commit();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return recordsetError("Delete", e.what());
     }
     refreshAfterWrite();
@@ -45,7 +45,7 @@ Status Recordset::setField(std::string_view column, Value value) {
     try {
         (*pendingRecord_)[static_cast<size_t>(found - definition_.columns.data())] =
             wr::convertForColumn(*found, value);
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return recordsetError(operation, e.what());
     }
     return {};
@@ -57,12 +57,12 @@ Status Recordset::update() {
     RowLocation stored;
     try {
         wr::refuseUnwritableTable(definition_);
-        wr::WriteTransaction tx(database_->pages());
+        wr::WriteTransaction tx(database_->pages(), database_->layout());
         wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
         stored = appender.append(*pendingRecord_);
         appender.finish();
         tx.commit();
-    } catch (const std::exception& e) {
+    } catch (const JetError& e) {
         return recordsetError("Update", e.what());
     }
     pendingRecord_.reset();

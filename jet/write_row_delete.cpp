@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
+#include "jet/data_page.h"
 #include "jet/error.h"
 #include "jet/format.h"
-#include "jet/write_bytes.h"
 #include "jet/write_data_page.h"
 #include "jet/write_table_append.h"
 #include "jet/write_usage_map.h"
@@ -15,8 +15,6 @@
 namespace jet::wr {
 
 namespace {
-
-const uint32_t kTdefRowCountOffset = layoutFor(JetVersion::Jet4).tdefRowCountOffset;
 
 std::string where(const TableDefinition& def, RowLocation at) {
     return "table " + def.name + ": row " + std::to_string(at.slot) + " of page " +
@@ -29,22 +27,17 @@ std::optional<RowLocation> findPointerTo(PageAccess& pages, const TableDefinitio
     const uint32_t wanted = rowPointer(target.page, target.slot);
     for (uint32_t number : usageMapPages(pages, def.usageMap)) {
         if (number >= pages.pageCount()) continue;
-        std::span<const uint8_t> page = pages.read(number);
-        if (page[0] != page_type::kData || pageOwner(page) != def.firstPage) continue;
-        for (uint16_t s = 0, n = rowCount(page); s < n; ++s) {
-            uint16_t word = slotWord(page, s);
-            if ((word & row_slot::kDeleted) != row_slot::kLookupFlag) continue;
-            RowSpan row = rowSpan(page, s);
-            if (row.length >= 4 && get32(page, row.start) == wanted) return RowLocation{number, s};
+        Page page = pages.read(number);
+        if (page.type() != page_type::kData) continue;
+        DataPage rows(page, pages.layout());
+        if (rows.owner() != def.firstPage) continue;
+        for (uint16_t s = 0; s < rows.slotCount(); ++s) {
+            if ((rows.slotWord(s) & row_slot::kDeleted) != row_slot::kLookupFlag) continue;
+            ByteView row = rows.row(s);
+            if (row.size() >= 4 && row.u32(0) == wanted) return RowLocation{number, s};
         }
     }
     return std::nullopt;
-}
-
-bool isLongValuePage(std::span<const uint8_t> page) {
-    return page[0] == page_type::kData &&
-           std::equal(long_value::kPageTag.begin(), long_value::kPageTag.end(),
-                      page.begin() + data_page::kOwnerOffset);
 }
 
 // Deletes the long-value row at pointer; returns the pointer stored at its
@@ -54,36 +47,40 @@ uint32_t releaseLongValueRow(PageAccess& pages, uint32_t pointer, bool chained) 
     uint32_t number = pointerPage(pointer);
     uint16_t slot = pointerSlot(pointer);
     if (number == 0 || number >= pages.pageCount()) return 0;
-    std::span<const uint8_t> page = pages.read(number);
-    if (!isLongValuePage(page) || slot >= rowCount(page) || (slotWord(page, slot) & row_slot::kLookupFlag)) {
+    Page page = pages.read(number);
+    if (page.type() != page_type::kData) return 0;
+    DataPage rows(page, pages.layout());
+    if (!rows.isLongValuePage() || slot >= rows.slotCount() ||
+        DataPage::isPassedOver(rows.slotWord(slot))) {
         return 0;
     }
-    RowSpan row = rowSpan(page, slot);
-    uint32_t next = chained && row.length >= 4 ? get32(page, row.start) : 0;
-    deleteRow(pages.modify(number), slot);
+    ByteView row = rows.row(slot);
+    uint32_t next = chained && row.size() >= 4 ? row.u32(0) : 0;
+    deleteRow(pages.modify(number), pages.layout(), slot);
     return next;
 }
 
 // Frees the long-value rows that the memo and OLE values of a row use.
-void releaseLongValues(PageAccess& pages, const TableDefinition& def, std::vector<uint8_t> row) {
+void releaseLongValues(PageAccess& pages, const TableDefinition& def, const ByteView& row) {
     if (row.size() < 2) return;
-    const size_t maskLength = (get16(row, 0) + 7u) / 8u;
+    const size_t maskLength = (row.u16(0) + 7u) / 8u;
     if (row.size() < 2 + maskLength + 2) return;
     const size_t varCountAt = row.size() - maskLength - 2;
-    const uint16_t varCount = get16(row, varCountAt);
+    const uint16_t varCount = row.u16(varCountAt);
     if (varCountAt < 2u * (varCount + 1u)) return;
-    auto varOffset = [&](size_t i) { return get16(row, varCountAt - 2 - 2 * i); };
+    auto varOffset = [&](size_t i) { return row.u16(varCountAt - 2 - 2 * i); };
+    const size_t maskAt = row.size() - maskLength;
     for (const Column& c : def.columns) {
         if ((c.type != ColumnType::Memo && c.type != ColumnType::Ole) || c.isFixedLength() ||
             c.varIndex >= varCount || c.number / 8u >= maskLength) {
             continue;
         }
-        if (((row[row.size() - maskLength + c.number / 8u] >> (c.number % 8u)) & 1u) == 0) continue;
+        if (((row.u8(maskAt + c.number / 8u) >> (c.number % 8u)) & 1u) == 0) continue;
         size_t start = varOffset(c.varIndex);
         size_t end = varOffset(c.varIndex + 1u);
         if (end < start + long_value::kReferenceSize || end > row.size()) continue;
-        uint32_t lengthWord = get32(row, start);
-        uint32_t pointer = get32(row, start + long_value::kPointerOffset);
+        uint32_t lengthWord = row.u32(start);
+        uint32_t pointer = row.u32(start + long_value::kPointerOffset);
         if (lengthWord & long_value::kInlineFlag) continue;
         if (lengthWord & long_value::kSinglePageFlag) {
             releaseLongValueRow(pages, pointer, false);
@@ -96,8 +93,9 @@ void releaseLongValues(PageAccess& pages, const TableDefinition& def, std::vecto
 }
 
 void removeSlot(PageAccess& pages, const TableDefinition& def, RowLocation at) {
-    deleteRow(pages.modify(at.page), at.slot);
-    if (worthListingAsFree(pages.read(at.page)) && !usageMapHas(pages, def.freeMap, at.page)) {
+    deleteRow(pages.modify(at.page), pages.layout(), at.slot);
+    if (worthListingAsFree(pages.read(at.page), pages.layout()) &&
+        !usageMapHas(pages, def.freeMap, at.page)) {
         setUsageMapBit(pages, def.freeMap, at.page, true);
     }
 }
@@ -109,12 +107,13 @@ void deleteRowAt(PageAccess& pages, const TableDefinition& def, RowLocation at) 
     if (at.page >= pages.pageCount()) {
         throw FormatError(where(def, at) + ": the page lies past the end of the file");
     }
-    std::span<const uint8_t> page = pages.read(at.page);
-    if (page[0] != page_type::kData || pageOwner(page) != def.firstPage) {
+    Page page = pages.read(at.page);
+    if (page.type() != page_type::kData || DataPage(page, pages.layout()).owner() != def.firstPage) {
         throw FormatError(where(def, at) + ": the page is not a data page of the table");
     }
-    if (at.slot >= rowCount(page)) throw FormatError(where(def, at) + ": the page has no such row");
-    uint16_t word = slotWord(page, at.slot);
+    DataPage rows(page, pages.layout());
+    if (at.slot >= rows.slotCount()) throw FormatError(where(def, at) + ": the page has no such row");
+    uint16_t word = rows.slotWord(at.slot);
     if (word & row_slot::kLookupFlag) {
         throw FormatError(where(def, at) + ": the row is already deleted or is a pointer");
     }
@@ -122,16 +121,17 @@ void deleteRowAt(PageAccess& pages, const TableDefinition& def, RowLocation at) 
     if (word & row_slot::kMovedOrDeletedFlag) pointer = findPointerTo(pages, def, at);
 
     if (def.varColumnCount > 0) {
-        std::span<const uint8_t> current = pages.read(at.page);  // read again: spans last one call
-        RowSpan row = rowSpan(current, at.slot);
-        releaseLongValues(pages, def, std::vector<uint8_t>(current.begin() + row.start,
-                                                           current.begin() + row.start + row.length));
+        // A copy: releasing long values may change pages the row shares.
+        ByteView row = rows.row(at.slot);
+        std::vector<uint8_t> copy(row.all().begin(), row.all().end());
+        releaseLongValues(pages, def, ByteView(copy, row.viewLabel()));
     }
     removeSlot(pages, def, at);
     if (pointer) removeSlot(pages, def, *pointer);
-    std::span<uint8_t> tdef = pages.modify(def.firstPage);
-    uint32_t count = get32(tdef, kTdefRowCountOffset);
-    if (count > 0) put32(tdef, kTdefRowCountOffset, count - 1);
+    MutablePage tdef = pages.modify(def.firstPage);
+    const uint32_t countAt = pages.layout().tdefRowCountOffset;
+    uint32_t count = tdef.view().u32(countAt);
+    if (count > 0) tdef.bytes().setU32(countAt, count - 1);
 }
 
 }  // namespace jet::wr

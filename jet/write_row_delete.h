@@ -10,8 +10,10 @@
 
 namespace jet::wr {
 
-// Raises FormatError naming the table when the table has indexes, or the
-// location holds no live row of the table; nothing is changed then.
+// Raises UsageError naming the table when the table cannot be written
+// (indexes, a system table), FormatError when the location holds no live
+// row of the table or a page on the way is damaged. The caller's
+// transaction is then left to roll back.
 void deleteRowAt(PageAccess& pages, const TableDefinition& definition, RowLocation location);
 
 }  // namespace jet::wr

@@ -6,9 +6,8 @@
 
 #include "jet/error.h"
 #include "jet/format.h"
-#include "jet/write_bytes.h"
-#include "jet/write_data_page.h"
-#include "jet/write_text.h"
+#include "jet/mutable_byte_view.h"
+#include "jet/text_codec.h"
 
 namespace jet::wr {
 
@@ -19,34 +18,35 @@ constexpr uint32_t kInlineLongValueLimit = 1024;
 bool isLongValue(ColumnType type) { return type == ColumnType::Memo || type == ColumnType::Ole; }
 
 [[noreturn]] void refuse(const Column& column, const std::string& cause) {
-    throw FormatError("column " + column.name + ": " + cause);
+    throw UsageError("column " + column.name + ": " + cause);
 }
 
 // The stored bytes of a non-null value of a fixed-size type, into out;
 // returns their count.
-size_t encodeFixed(const Column& column, const Value& value, std::span<uint8_t, 17> out) {
+size_t encodeFixed(const Column& column, const Value& value, std::span<uint8_t, 17> bytes) {
+    MutableByteView out(bytes, "fixed-size value");
     switch (column.type) {
-        case ColumnType::Byte: put8(out, 0, value.asByte()); return 1;
-        case ColumnType::Integer: put16(out, 0, static_cast<uint16_t>(value.asInteger())); return 2;
-        case ColumnType::Long: put32(out, 0, static_cast<uint32_t>(value.asLong())); return 4;
+        case ColumnType::Byte: out.setU8(0, value.asByte()); return 1;
+        case ColumnType::Integer: out.setU16(0, static_cast<uint16_t>(value.asInteger())); return 2;
+        case ColumnType::Long: out.setU32(0, static_cast<uint32_t>(value.asLong())); return 4;
         case ColumnType::Currency:
-            put64(out, 0, static_cast<uint64_t>(value.asCurrency().units));
+            out.setU64(0, static_cast<uint64_t>(value.asCurrency().units));
             return 8;
-        case ColumnType::Single: putF32(out, 0, value.asSingle()); return 4;
-        case ColumnType::Double: putF64(out, 0, value.asDouble()); return 8;
-        case ColumnType::DateTime: putF64(out, 0, value.asDateTime().days); return 8;
+        case ColumnType::Single: out.setF32(0, value.asSingle()); return 4;
+        case ColumnType::Double: out.setF64(0, value.asDouble()); return 8;
+        case ColumnType::DateTime: out.setF64(0, value.asDateTime().days); return 8;
         case ColumnType::Guid:
-            std::copy(value.asGuid().bytes.begin(), value.asGuid().bytes.end(), out.begin());
+            out.write(0, value.asGuid().bytes);
             return 16;
         case ColumnType::Numeric: {
             // A sign byte, then the magnitude as four little-endian 32-bit
             // words, the most significant first.
             const Decimal& d = value.asDecimal();
-            out[0] = d.negative ? 0x80 : 0x00;
-            put32(out, 1, static_cast<uint32_t>(d.high >> 32));
-            put32(out, 5, static_cast<uint32_t>(d.high));
-            put32(out, 9, static_cast<uint32_t>(d.low >> 32));
-            put32(out, 13, static_cast<uint32_t>(d.low));
+            out.setU8(0, d.negative ? 0x80 : 0x00);
+            out.setU32(1, static_cast<uint32_t>(d.high >> 32));
+            out.setU32(5, static_cast<uint32_t>(d.high));
+            out.setU32(9, static_cast<uint32_t>(d.low >> 32));
+            out.setU32(13, static_cast<uint32_t>(d.low));
             return 17;
         }
         default:
@@ -88,10 +88,12 @@ uint32_t cellStoredSize(const RowPacker::Cell& cell) {
 
 }  // namespace
 
-uint32_t maxRowLength(uint32_t pageSize) { return pageSize - data_page::kFirstSlotOffset - 2; }
+uint32_t maxRowLength(const FormatLayout& layout) {
+    return layout.pageSize - layout.dataFirstSlotOffset - 2;  // the row and its slot
+}
 
-RowPacker::RowPacker(const TableDefinition& definition, uint32_t pageSize)
-    : def_(definition), maxLength_(maxRowLength(pageSize)), shape_(shapeOf(definition)) {}
+RowPacker::RowPacker(const TableDefinition& definition, const FormatLayout& layout)
+    : def_(definition), maxLength_(maxRowLength(layout)), shape_(shapeOf(definition)) {}
 
 std::span<const uint8_t> RowPacker::bytesOf(const Cell& cell) const {
     return std::span<const uint8_t>(data_).subspan(cell.start, cell.size);
@@ -109,9 +111,14 @@ bool isPlainAscii(std::string_view text) {
     return true;
 }
 
-// The stored bytes of a plain ASCII text, as appendEncodedText writes them.
-void appendAsciiText(std::string_view text, bool compressible, std::vector<uint8_t>& out) {
-    if (compressible && text.size() > 2) {
+// The most bytes a text of that column may take compressed.
+size_t maxCompressedBytes(const Column& column) {
+    return column.type == ColumnType::Memo ? kMaxCompressedMemoBytes : SIZE_MAX;
+}
+
+// The stored bytes of a plain ASCII text, as appendJet4Text writes them.
+void appendAsciiText(std::string_view text, const Column& column, std::vector<uint8_t>& out) {
+    if (column.compressedUnicode && text.size() > 2 && text.size() + 2 <= maxCompressedBytes(column)) {
         out.push_back(0xFF);
         out.push_back(0xFE);
         out.insert(out.end(), text.begin(), text.end());
@@ -120,6 +127,14 @@ void appendAsciiText(std::string_view text, bool compressible, std::vector<uint8
     for (char c : text) {
         out.push_back(static_cast<uint8_t>(c));
         out.push_back(0);
+    }
+}
+
+void refuseLongerText(const Column& column, size_t characters) {
+    if (column.type == ColumnType::Text && characters * 2 > column.length) {
+        refuse(column, "a text of " + std::to_string(characters) +
+                           " characters is longer than the column's " +
+                           std::to_string(column.length / 2));
     }
 }
 
@@ -132,22 +147,16 @@ void RowPacker::encodeCell(Cell& cell, const Value& value) {
         case ColumnType::Text:
         case ColumnType::Memo:
             if (isPlainAscii(value.asText())) {
-                const size_t count = value.asText().size();
-                if (column.type == ColumnType::Text && count * 2 > column.length) {
-                    refuse(column, "a text of " + std::to_string(count) +
-                                       " characters is longer than the column's " +
-                                       std::to_string(column.length / 2));
-                }
-                appendAsciiText(value.asText(), column.compressedUnicode, data_);
+                refuseLongerText(column, value.asText().size());
+                appendAsciiText(value.asText(), column, data_);
                 break;
             }
-            if (!utf8ToUtf16(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
-            if (column.type == ColumnType::Text && units_.size() * 2 > column.length) {
-                refuse(column, "a text of " + std::to_string(units_.size()) +
-                                   " characters is longer than the column's " +
-                                   std::to_string(column.length / 2));
+            if (!utf8ToUtf16Units(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
+            refuseLongerText(column, units_.size());
+            if (!appendJet4Text(units_, column.compressedUnicode, maxCompressedBytes(column), data_)) {
+                refuse(column, "a text that begins with U+FEFF cannot hold U+0000 or a character "
+                               "ending in 00 (U+0100, U+4E00...): it would not read back as written");
             }
-            appendEncodedText(units_, column.compressedUnicode, data_);
             break;
         case ColumnType::Binary:
             if (value.asBinary().size() > column.length) {
@@ -196,7 +205,7 @@ void RowPacker::placeLongValues() {
             }
         }
         if (largest == nullptr) {
-            throw FormatError("the record needs " + std::to_string(rowLength()) +
+            throw UsageError("the record needs " + std::to_string(rowLength()) +
                               " bytes, more than the " + std::to_string(maxLength_) +
                               " a row may take");
         }
@@ -208,24 +217,24 @@ void RowPacker::appendLongValueReference(const Cell& cell, LongValueStore& store
     if (cell.size > long_value::kLengthMask) refuse(*cell.column, "the value is too long");
     size_t at = row_.size();
     row_.resize(at + long_value::kReferenceSize, 0);
-    std::span<uint8_t> ref = std::span<uint8_t>(row_).subspan(at);
+    MutableByteView ref(std::span<uint8_t>(row_).subspan(at), "long value reference");
     if (cell.inlineLong) {
-        put32(ref, 0, cell.size | long_value::kInlineFlag);
+        ref.setU32(0, cell.size | long_value::kInlineFlag);
         std::span<const uint8_t> bytes = bytesOf(cell);
         row_.insert(row_.end(), bytes.begin(), bytes.end());
     } else if (cell.size <= maxLength_) {
-        put32(ref, 0, cell.size | long_value::kSinglePageFlag);
-        put32(ref, long_value::kPointerOffset, store.storeSingle(*cell.column, bytesOf(cell)));
+        ref.setU32(0, cell.size | long_value::kSinglePageFlag);
+        ref.setU32(long_value::kPointerOffset, store.storeSingle(*cell.column, bytesOf(cell)));
     } else {
-        put32(ref, 0, cell.size);
-        put32(ref, long_value::kPointerOffset, store.storeChain(*cell.column, bytesOf(cell)));
+        ref.setU32(0, cell.size);
+        ref.setU32(long_value::kPointerOffset, store.storeChain(*cell.column, bytesOf(cell)));
     }
 }
 
 std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
                                          LongValueStore& longValues) {
     row_.assign(2 + shape_.fixedSize, 0);
-    put16(row_, 0, shape_.columnCount);
+    MutableByteView(row_, "row").setU16(0, shape_.columnCount);
     cells_.assign(def_.columns.size(), Cell());
     data_.clear();
     for (size_t i = 0; i < def_.columns.size(); ++i) {
@@ -281,16 +290,16 @@ std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
         auto eod = static_cast<uint16_t>(row_.size());
         size_t tail = row_.size();
         row_.resize(tail + 2 + 2u * shape_.varCount + 2);
-        std::span<uint8_t> b(row_);
-        put16(b, tail, eod);
+        MutableByteView b(row_, "row");
+        b.setU16(tail, eod);
         for (uint16_t v = 0; v < shape_.varCount; ++v) {
-            put16(b, tail + 2 + 2u * (shape_.varCount - 1 - v), varOffsets_[v]);
+            b.setU16(tail + 2 + 2u * (shape_.varCount - 1 - v), varOffsets_[v]);
         }
-        put16(b, tail + 2 + 2u * shape_.varCount, shape_.varCount);
+        b.setU16(tail + 2 + 2u * shape_.varCount, shape_.varCount);
     }
     row_.insert(row_.end(), nullMask_.begin(), nullMask_.end());
     if (row_.size() > maxLength_) {
-        throw FormatError("the record needs " + std::to_string(row_.size()) +
+        throw UsageError("the record needs " + std::to_string(row_.size()) +
                           " bytes, more than the " + std::to_string(maxLength_) +
                           " a row may take");
     }
@@ -298,8 +307,8 @@ std::span<const uint8_t> RowPacker::pack(std::span<const Value> values,
 }
 
 std::vector<uint8_t> packRow(const TableDefinition& definition, std::span<const Value> values,
-                             LongValueStore& longValues, uint32_t pageSize) {
-    RowPacker packer(definition, pageSize);
+                             LongValueStore& longValues, const FormatLayout& layout) {
+    RowPacker packer(definition, layout);
     std::span<const uint8_t> row = packer.pack(values, longValues);
     return std::vector<uint8_t>(row.begin(), row.end());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/format.h"
 #include "jet/table_definition.h"
 #include "jet/value.h"
 
@@ -26,18 +27,18 @@ public:
     virtual uint32_t storeChain(const Column& column, std::span<const uint8_t> data) = 0;
 };
 
-// Longest row (and long-value row) a page of that size can take.
-uint32_t maxRowLength(uint32_t pageSize);
+// Longest row (and long-value row) a data page can take.
+uint32_t maxRowLength(const FormatLayout& layout);
 
 // Packs the records of one table, one after another, reusing its buffers.
 class RowPacker {
 public:
     // The definition must outlive the packer.
-    RowPacker(const TableDefinition& definition, uint32_t pageSize);
+    RowPacker(const TableDefinition& definition, const FormatLayout& layout);
 
     // values[i] belongs to definition.columns[i] and already has the
     // column's kind (or is Null). The row's bytes stay valid until the next
-    // call. Raises FormatError naming the column when a value does not fit
+    // call. Raises UsageError naming the column when a value does not fit
     // its column, or the row does not fit a page.
     std::span<const uint8_t> pack(std::span<const Value> values, LongValueStore& longValues);
 
@@ -79,6 +80,6 @@ private:
 
 // One record packed on its own (see RowPacker::pack).
 std::vector<uint8_t> packRow(const TableDefinition& definition, std::span<const Value> values,
-                             LongValueStore& longValues, uint32_t pageSize);
+                             LongValueStore& longValues, const FormatLayout& layout);
 
 }  // namespace jet::wr

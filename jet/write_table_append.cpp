@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "jet/data_page.h"
 #include "jet/error.h"
 #include "jet/format.h"
-#include "jet/write_bytes.h"
 #include "jet/write_data_page.h"
 #include "jet/write_usage_map.h"
 
@@ -13,12 +13,6 @@ namespace jet::wr {
 
 namespace {
 
-const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
-const uint32_t kTdefRowCountOffset = kLayout.tdefRowCountOffset;
-const uint32_t kTdefAutoNumberOffset = kLayout.tdefAutoNumberOffset;
-const uint32_t kTdefColumnsOffset = kLayout.tdefBlockEnd;
-const uint32_t kRealIndexEntrySize = kLayout.realIndexEntrySize;
-const uint32_t kColumnEntrySize = kLayout.columnEntrySize;
 constexpr uint32_t kTdefPageHeader = 8;  // continuation pages repeat the page header
 constexpr uint32_t kFreeRoomWorthListing = 64;
 
@@ -26,9 +20,10 @@ constexpr uint32_t kFreeRoomWorthListing = 64;
 std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& def) {
     std::vector<uint8_t> stream;
     for (size_t i = 0; i < def.pages.size(); ++i) {
-        std::span<const uint8_t> page = pages.read(def.pages[i]);
-        size_t from = i == 0 ? 0 : kTdefPageHeader;
-        stream.insert(stream.end(), page.begin() + static_cast<std::ptrdiff_t>(from), page.end());
+        Page page = pages.read(def.pages[i]);
+        std::span<const uint8_t> bytes = page.bytes();
+        size_t from = std::min<size_t>(i == 0 ? 0 : kTdefPageHeader, bytes.size());
+        stream.insert(stream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
     }
     return stream;
 }
@@ -37,7 +32,7 @@ std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& 
 
 void refuseIndexedTable(const TableDefinition& def) {
     if (def.realIndexCount > 0 || def.indexCount > 0) {
-        throw FormatError("table " + def.name + " has " +
+        throw UsageError("table " + def.name + " has " +
                           std::to_string(std::max(def.indexCount, def.realIndexCount)) +
                           " index(es), which this engine does not keep up to date; it is not changed");
     }
@@ -45,7 +40,7 @@ void refuseIndexedTable(const TableDefinition& def) {
 
 void refuseUnwritableTable(const TableDefinition& def) {
     if (def.tableType == kSystemTable) {
-        throw FormatError("table " + def.name + " is a system table; it is not changed");
+        throw UsageError("table " + def.name + " is a system table; it is not changed");
     }
     refuseIndexedTable(def);
 }
@@ -53,24 +48,26 @@ void refuseUnwritableTable(const TableDefinition& def) {
 std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& def) {
     std::vector<LongValueMaps> maps;
     if (def.realIndexCount > 0 || def.indexCount > 0 || def.pages.empty()) return maps;
-    std::vector<uint8_t> stream = definitionStream(pages, def);
-    size_t at = kTdefColumnsOffset + kRealIndexEntrySize * def.realIndexCount +
-                kColumnEntrySize * def.columns.size();
+    const FormatLayout& layout = pages.layout();
+    std::vector<uint8_t> bytes = definitionStream(pages, def);
+    ByteView stream(bytes, ViewLabel::numbered("table definition on page ", def.firstPage));
+    size_t at = layout.tdefBlockEnd + size_t{layout.realIndexEntrySize} * def.realIndexCount +
+                size_t{layout.columnEntrySize} * def.columns.size();
     for (size_t i = 0; i < def.columns.size(); ++i) {
         if (at + 2 > stream.size()) return {};
-        at += 2 + get16(stream, at);
+        at += 2 + stream.u16(at);
     }
     while (at + 2 <= stream.size()) {
-        uint16_t number = get16(stream, at);
+        uint16_t number = stream.u16(at);
         if (number == 0xFFFF || at + 10 > stream.size()) break;
-        maps.push_back({number, get32(stream, at + 2), get32(stream, at + 6)});
+        maps.push_back({number, stream.u32(at + 2), stream.u32(at + 6)});
         at += 10;
     }
     return maps;
 }
 
-bool worthListingAsFree(std::span<const uint8_t> page) {
-    return roomForRow(page) >= kFreeRoomWorthListing;
+bool worthListingAsFree(const Page& page, const FormatLayout& layout) {
+    return roomForRow(page, layout) >= kFreeRoomWorthListing;
 }
 
 TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definition,
@@ -79,11 +76,11 @@ TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definitio
       def_(definition),
       longValueMaps_(std::move(longValueMaps)),
       firstNewPage_(pages.pageCount()),
-      packer_(definition, pages.pageSize()) {
+      packer_(definition, pages.layout()) {
     refuseIndexedTable(definition);
     // The definition page holds the current number (the definition read
     // earlier may be older than the last append).
-    autoNumber_ = get32(pages.read(definition.firstPage), kTdefAutoNumberOffset);
+    autoNumber_ = pages.read(definition.firstPage).view().u32(pages.layout().tdefAutoNumberOffset);
 }
 
 const LongValueMaps* TableAppender::mapsOf(const Column& column) const {
@@ -109,8 +106,8 @@ uint32_t TableAppender::findPageWithRoom() {
     std::vector<uint32_t> listed = usageMapPages(pages_, def_.freeMap);
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         if (*it >= pages_.pageCount()) continue;
-        std::span<const uint8_t> page = pages_.read(*it);
-        if (page[0] == page_type::kData && pageOwner(page) == def_.firstPage &&
+        Page page = pages_.read(*it);
+        if (page.type() == page_type::kData && DataPage(page, pages_.layout()).owner() == def_.firstPage &&
             usageMapHas(pages_, def_.usageMap, *it)) {
             return *it;
         }
@@ -120,7 +117,7 @@ uint32_t TableAppender::findPageWithRoom() {
 
 uint32_t TableAppender::newDataPage() {
     uint32_t page = pages_.allocate();
-    initDataPage(pages_.modify(page), def_.firstPage);
+    initDataPage(pages_.modify(page), pages_.layout(), def_.firstPage);
     setUsageMapBit(pages_, def_.usageMap, page, true);
     setUsageMapBit(pages_, def_.freeMap, page, true);
     return page;
@@ -128,7 +125,7 @@ uint32_t TableAppender::newDataPage() {
 
 uint32_t TableAppender::newLongValuePage(const Column& column) {
     uint32_t page = pages_.allocate();
-    initLongValuePage(pages_.modify(page));
+    initLongValuePage(pages_.modify(page), pages_.layout());
     if (const LongValueMaps* maps = mapsOf(column)) {
         setUsageMapBit(pages_, maps->usedMap, page, true);
         setUsageMapBit(pages_, maps->freeMap, page, true);
@@ -144,12 +141,12 @@ RowLocation TableAppender::append(std::span<Value> values) {
         searched_ = true;
     }
     std::optional<uint16_t> slot;
-    if (currentPage_ != 0) slot = addRow(pages_.modify(currentPage_), row);
+    if (currentPage_ != 0) slot = addRow(pages_.modify(currentPage_), pages_.layout(), row);
     if (!slot) {
         if (currentPage_ != 0) setUsageMapBit(pages_, def_.freeMap, currentPage_, false);
         currentPage_ = newDataPage();
-        slot = addRow(pages_.modify(currentPage_), row);
-        if (!slot) throw FormatError("table " + def_.name + ": a row does not fit an empty page");
+        slot = addRow(pages_.modify(currentPage_), pages_.layout(), row);
+        if (!slot) throw UsageError("table " + def_.name + ": a row does not fit an empty page");
     }
     ++appended_;
     return RowLocation{currentPage_, *slot};
@@ -158,17 +155,17 @@ RowLocation TableAppender::append(std::span<Value> values) {
 uint32_t TableAppender::storeSingle(const Column& column, std::span<const uint8_t> data) {
     uint32_t& page = longValuePages_[column.number];
     std::optional<uint16_t> slot;
-    if (page != 0) slot = addRow(pages_.modify(page), data);
+    if (page != 0) slot = addRow(pages_.modify(page), pages_.layout(), data);
     if (!slot) {
         page = newLongValuePage(column);
-        slot = addRow(pages_.modify(page), data);
-        if (!slot) throw FormatError("column " + column.name + ": a long value does not fit a page");
+        slot = addRow(pages_.modify(page), pages_.layout(), data);
+        if (!slot) throw UsageError("column " + column.name + ": a long value does not fit a page");
     }
     return rowPointer(page, *slot);
 }
 
 uint32_t TableAppender::storeChain(const Column& column, std::span<const uint8_t> data) {
-    const uint32_t chunk = maxRowLength(pages_.pageSize()) - 4;
+    const uint32_t chunk = maxRowLength(pages_.layout()) - 4;
     size_t count = (data.size() + chunk - 1) / chunk;
     std::vector<uint32_t> chainPages;
     for (size_t i = 0; i < count; ++i) chainPages.push_back(newLongValuePage(column));
@@ -176,28 +173,34 @@ uint32_t TableAppender::storeChain(const Column& column, std::span<const uint8_t
         size_t from = i * chunk;
         size_t n = std::min<size_t>(chunk, data.size() - from);
         std::vector<uint8_t> row(4 + n);
-        put32(row, 0, i + 1 < count ? rowPointer(chainPages[i + 1], 0) : 0);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(from), n, row.begin() + 4);
-        addRow(pages_.modify(chainPages[i]), row);
+        MutableByteView bytes(row, "long value row");
+        bytes.setU32(0, i + 1 < count ? rowPointer(chainPages[i + 1], 0) : 0);
+        bytes.write(4, data.subspan(from, n));
+        if (!addRow(pages_.modify(chainPages[i]), pages_.layout(), row)) {
+            throw UsageError("column " + column.name + ": a long value row does not fit a page");
+        }
     }
     longValuePages_[column.number] = chainPages.back();
     return rowPointer(chainPages.front(), 0);
 }
 
 void TableAppender::finish() {
-    if (currentPage_ != 0 && !worthListingAsFree(pages_.read(currentPage_))) {
+    if (currentPage_ != 0 && !worthListingAsFree(pages_.read(currentPage_), pages_.layout())) {
         setUsageMapBit(pages_, def_.freeMap, currentPage_, false);
     }
     for (const auto& [number, page] : longValuePages_) {
         for (const LongValueMaps& m : longValueMaps_) {
-            if (m.columnNumber == number && !worthListingAsFree(pages_.read(page))) {
+            if (m.columnNumber == number && !worthListingAsFree(pages_.read(page), pages_.layout())) {
                 setUsageMapBit(pages_, m.freeMap, page, false);
             }
         }
     }
-    std::span<uint8_t> tdef = pages_.modify(def_.firstPage);
-    put32(tdef, kTdefRowCountOffset, get32(tdef, kTdefRowCountOffset) + appended_);
-    if (autoNumber_ > get32(tdef, kTdefAutoNumberOffset)) put32(tdef, kTdefAutoNumberOffset, autoNumber_);
+    MutablePage tdef = pages_.modify(def_.firstPage);
+    const FormatLayout& layout = pages_.layout();
+    tdef.bytes().setU32(layout.tdefRowCountOffset, tdef.view().u32(layout.tdefRowCountOffset) + appended_);
+    if (autoNumber_ > tdef.view().u32(layout.tdefAutoNumberOffset)) {
+        tdef.bytes().setU32(layout.tdefAutoNumberOffset, autoNumber_);
+    }
     markPagesInUse(pages_, firstNewPage_, pages_.pageCount());
 }
 

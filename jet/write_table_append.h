@@ -22,26 +22,26 @@ namespace jet::wr {
 // definition (tables without indexes only: the list follows the names).
 std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& definition);
 
-// Raises FormatError naming the table when it has indexes, which this
+// Raises UsageError naming the table when it has indexes, which this
 // engine does not maintain: nothing may be written to such a table.
 void refuseIndexedTable(const TableDefinition& definition);
 
 // The checks before user data is written: no indexes, and not one of the
-// engine's own tables (their rows are the catalog). Raises FormatError.
+// engine's own tables (their rows are the catalog). Raises UsageError.
 void refuseUnwritableTable(const TableDefinition& definition);
 
 // Whether a data page still has room worth listing in the free-space map.
-bool worthListingAsFree(std::span<const uint8_t> page);
+bool worthListingAsFree(const Page& page, const FormatLayout& layout);
 
 class TableAppender : public LongValueStore {
 public:
-    // Raises FormatError naming the table when it has indexes.
+    // Raises UsageError naming the table when it has indexes.
     TableAppender(PageAccess& pages, const TableDefinition& definition,
                   std::vector<LongValueMaps> longValueMaps);
 
     // Stores one record (values in column order, already of the columns'
     // kinds; an autonumber column left Null gets the next number, set in
-    // values too). Raises FormatError when the record does not fit its
+    // values too). Raises UsageError when the record does not fit its
     // columns.
     RowLocation append(std::span<Value> values);
     RowLocation append(std::vector<Value>&& values) { return append(std::span<Value>(values)); }

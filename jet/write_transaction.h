@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "jet/page_file.h"
@@ -19,15 +20,15 @@ namespace jet::wr {
 
 class WriteTransaction : public PageAccess {
 public:
-    explicit WriteTransaction(PageFile& file);
+    WriteTransaction(PageFile& file, const FormatLayout& layout);
     ~WriteTransaction() override;  // rolls back what was not committed
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-    uint32_t pageSize() const override { return file_.pageSize(); }
+    const FormatLayout& layout() const override { return layout_; }
     uint32_t pageCount() const override { return nextPage_; }
-    std::span<const uint8_t> read(uint32_t page) override;
-    std::span<uint8_t> modify(uint32_t page) override;
+    Page read(uint32_t page) override;
+    MutablePage modify(uint32_t page) override;
     uint32_t allocate() override;
 
     // Writes everything out. Raises IoError after undoing the changes.
@@ -39,12 +40,14 @@ private:
     void spillNewPages();
     void checkPage(uint32_t page) const;
 
+    using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+
     PageFile& file_;
+    const FormatLayout& layout_;
     uint32_t originalCount_;
     uint32_t nextPage_;
-    std::map<uint32_t, std::vector<uint8_t>> dirty_;
+    std::map<uint32_t, Bytes> dirty_;  // shared with the handles given out
     size_t dirtyNewPages_ = 0;
-    Page held_;  // keeps the page last read alive
     bool open_ = true;
 };
 

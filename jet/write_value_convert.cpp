@@ -13,7 +13,7 @@ namespace jet::wr {
 namespace {
 
 [[noreturn]] void cannot(const Column& column, const Value& value, const std::string& why = "") {
-    throw FormatError("column " + column.name + ": cannot store a " + kindName(value.kind()) +
+    throw UsageError("column " + column.name + ": cannot store a " + kindName(value.kind()) +
                       " value in a " + std::string(columnTypeName(column.type)) + " column" +
                       (why.empty() ? "" : ": " + why));
 }
