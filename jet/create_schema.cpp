@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jet/table_definition.h"
+#include "jet/text_codec.h"
 
 namespace jet {
 
@@ -40,7 +41,12 @@ bool takesSize(ColumnType type) { return type == ColumnType::Text || type == Col
 
 Status checkName(std::string_view what, const std::string& name) {
     if (name.empty()) return Error(std::string(what) + " has an empty name");
-    if (name.size() > kMaxNameLength) {
+    // The limit counts characters as Access stores them (UTF-16), not bytes.
+    std::u16string units;
+    if (!utf8ToUtf16Units(name, units)) {
+        return Error(std::string(what) + " \"" + name + "\": the name is not valid UTF-8");
+    }
+    if (units.size() > kMaxNameLength) {
         return Error(std::string(what) + " \"" + name + "\": the name is longer than 64 characters");
     }
     for (char c : name) {

@@ -1,5 +1,7 @@
 #include "jet/csv_export.h"
 
+#include <charconv>
+
 #include "jet/database.h"
 #include "jet/number_text.h"
 
@@ -55,6 +57,20 @@ void appendCurrency(std::string& out, Currency value) {
     appendZeroPadded(out, static_cast<int64_t>(magnitude % 10000), 4);
 }
 
+// printf's %.<precision>g when that reads back as the same value, one more
+// digit otherwise: every finite single (8 or 9 digits) and double (16 or
+// 17) imports back to itself, the largest and smallest included.
+template <typename T>
+void appendRoundTrip(std::string& out, T value, int precision) {
+    const size_t at = out.size();
+    appendGeneral(out, static_cast<double>(value), precision);
+    T back{};
+    auto [end, ec] = std::from_chars(out.data() + at, out.data() + out.size(), back);
+    if (ec == std::errc() && end == out.data() + out.size() && back == value) return;
+    out.resize(at);
+    appendGeneral(out, static_cast<double>(value), precision + 1);
+}
+
 }  // namespace
 
 void appendCsvCell(std::string& out, const Value& value) {
@@ -66,9 +82,9 @@ void appendCsvCell(std::string& out, const Value& value) {
         case Value::Kind::Long: appendInteger(out, value.asLong()); break;
         case Value::Kind::Currency: appendCurrency(out, value.asCurrency()); break;
         case Value::Kind::Single:
-            appendGeneral(out, static_cast<double>(value.asSingle()), 8);
+            appendRoundTrip(out, value.asSingle(), 8);
             break;
-        case Value::Kind::Double: appendGeneral(out, value.asDouble(), 16); break;
+        case Value::Kind::Double: appendRoundTrip(out, value.asDouble(), 16); break;
         case Value::Kind::DateTime:
             out.push_back('"');
             appendDateTimeText(out, value.asDateTime());

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include <unicode/stringoptions.h>
+#include <unicode/unistr.h>
+
 #include "jet/byte_view.h"
 #include "jet/page_file.h"
 #include "jet/text_codec.h"
@@ -95,17 +98,25 @@ void checkColumns(const TableDefinition& table) {
 
 }  // namespace
 
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+    if (isAscii(a) && isAscii(b)) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
     }
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    // Every other letter by Unicode case folding (Ä and ä, Σ and σ and ς).
+    icu::UnicodeString left = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
+    icu::UnicodeString right = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())));
+    return left.caseCompare(right, U_FOLD_CASE_DEFAULT) == 0;
 }
 
 const Column* TableDefinition::findColumn(std::string_view columnName) const {

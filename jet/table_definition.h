@@ -55,8 +55,8 @@ struct TableDefinition {
 TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
                                     uint32_t firstPage, std::string_view name);
 
-// Case-insensitive comparison of names (ASCII letters; other characters
-// compare as they are).
+// Names compared without regard to case, for every letter (Unicode case
+// folding: "Äpfel" equals "äpfel"), as the catalog compares them.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace jet

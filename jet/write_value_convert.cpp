@@ -67,6 +67,24 @@ int64_t wholeFrom(const Column& column, const Value& v, int64_t low, int64_t hig
     return result;
 }
 
+// Units of 1/10000, rounded half to even; refused outside the 64-bit range.
+Currency currencyFromReal(const Column& column, const Value& value, double real) {
+    const double units = std::nearbyint(real * 10000.0);
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(units >= -kTwoTo63 && units < kTwoTo63)) cannot(column, value, "out of range");
+    return Currency{static_cast<int64_t>(units)};
+}
+
+// The nearest single; what rounds to the largest single is in range.
+float singleFromReal(const Column& column, const Value& value, double real) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    // Halfway between the largest single and the next power of two.
+    const double limit = kMax + std::ldexp(1.0, 103);
+    if (!(std::fabs(real) < limit)) cannot(column, value, "out of range");
+    if (std::fabs(real) > kMax) return real > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return static_cast<float>(real);
+}
+
 std::string realText(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", v);
@@ -126,16 +144,20 @@ Value convertForColumn(const Column& column, const Value& value) {
             if (value.kind() == K::Currency) return value;
             if (value.kind() == K::Text) {
                 if (auto c = parseCurrency(value.asText())) return Value::currency(*c);
+                if (isDecimalText(value.asText())) cannot(column, value, "out of range");
             }
             std::optional<double> real = realFrom(value);
-            if (!real || std::fabs(*real) > 9.2e14) cannot(column, value, "not a currency amount");
-            return Value::currency(Currency{static_cast<int64_t>(std::nearbyint(*real * 10000.0))});
+            if (!real) cannot(column, value, "not a currency amount");
+            return Value::currency(currencyFromReal(column, value, *real));
         }
         case ColumnType::Single: {
+            if (value.kind() == K::Single) return value;
+            if (value.kind() == K::Text) {
+                if (auto single = parseSingle(value.asText())) return Value::single(*single);
+            }
             std::optional<double> real = realFrom(value);
             if (!real) cannot(column, value, "not a number");
-            if (std::fabs(*real) > std::numeric_limits<float>::max()) cannot(column, value, "out of range");
-            return Value::single(static_cast<float>(*real));
+            return Value::single(singleFromReal(column, value, *real));
         }
         case ColumnType::Double: {
             std::optional<double> real = realFrom(value);
@@ -206,9 +228,7 @@ Value convertTextForColumn(const Column& column, std::string_view text) {
             if (auto c = parseCurrency(text)) return Value::currency(*c);
             break;
         case ColumnType::Single:
-            if (auto r = parseReal(text); r && std::fabs(*r) <= std::numeric_limits<float>::max()) {
-                return Value::single(static_cast<float>(*r));
-            }
+            if (auto r = parseSingle(text)) return Value::single(*r);
             break;
         case ColumnType::Double:
             if (auto r = parseReal(text)) return Value::real(*r);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace jet::wr {
 
@@ -85,12 +86,39 @@ std::optional<int64_t> parseWholeNumber(std::string_view text) {
 
 std::optional<Currency> parseCurrency(std::string_view text) {
     const auto parts = splitDecimalText(text);
-    if (!parts || parts->fraction.size() > 4 || parts->whole.size() > 15) return std::nullopt;
-    const auto [negative, whole, fraction] = *parts;
-    int64_t units = 0;
+    if (!parts) return std::nullopt;
+    std::string_view whole = parts->whole;
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    if (whole.size() > 15) return std::nullopt;
+    // Up to 19 digits: counted in 128 bits, then held against the range of
+    // the stored 64-bit units (-2^63 to 2^63 - 1).
+    __extension__ using Wide = __int128;
+    const std::string_view fraction = parts->fraction;
+    Wide units = 0;
     for (char c : whole) units = units * 10 + (c - '0');
     for (size_t i = 0; i < 4; ++i) units = units * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-    return Currency{negative ? -units : units};
+    // Digits past the fourth decimal round half to even, exactly.
+    if (fraction.size() > 4) {
+        const int first = fraction[4] - '0';
+        const bool restNonZero = fraction.find_first_not_of('0', 5) != std::string_view::npos;
+        if (first > 5 || (first == 5 && (restNonZero || units % 2 == 1))) ++units;
+    }
+    if (parts->negative) units = -units;
+    if (units < Wide{INT64_MIN} || units > Wide{INT64_MAX}) return std::nullopt;
+    return Currency{static_cast<int64_t>(units)};
+}
+
+bool isDecimalText(std::string_view text) { return splitDecimalText(text).has_value(); }
+
+std::optional<float> parseSingle(std::string_view text) {
+    text = trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    float v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
 }
 
 std::optional<double> parseReal(std::string_view text) {

@@ -27,18 +27,6 @@ std::string ordersDatabase(const ScratchDir& dir, const std::string& csv) {
     return db;
 }
 
-void expectAllReaders(const std::string& db, const std::string& table, const std::string& expected) {
-    Output ours = jetExport(db, table);
-    Output tools = mdbExport(db, table);
-    Output reader = mdbReader(db, table);
-    EXPECT_EQ(ours.status, 0) << ours.err;
-    EXPECT_EQ(tools.status, 0) << tools.err;
-    EXPECT_EQ(reader.status, 0) << reader.err;
-    EXPECT_TRUE(ours.out == expected) << "jettool export differs";
-    EXPECT_TRUE(tools.out == expected) << "mdb-export differs";
-    EXPECT_TRUE(reader.out == expected) << "mdb-reader differs";
-}
-
 TEST(JetAppend, EveryTypeOverManyPagesReadsBackInBothReaders) {
     ScratchDir dir("append-all");
     const std::string csv = ordersCsv(0, 1200);

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +76,43 @@ inline Output mdbReader(const std::string& file, const std::string& table = "") 
 
 inline Output jetExport(const std::string& file, const std::string& table) {
     return jettool("export " + shellQuoted(file) + " " + shellQuoted(table));
+}
+
+// Where two exports part: "line N: expected ... / printed ...", or "" when
+// they are the same.
+inline std::string firstDifference(const std::string& expected, const std::string& printed) {
+    if (expected == printed) return "";
+    size_t line = 1;
+    size_t at = 0;
+    while (true) {
+        size_t expectedEnd = expected.find('\n', at);
+        size_t printedEnd = printed.find('\n', at);
+        std::string want = expected.substr(at, expectedEnd == std::string::npos ? std::string::npos : expectedEnd - at);
+        std::string got = printed.substr(std::min(at, printed.size()),
+                                         printedEnd == std::string::npos ? std::string::npos : printedEnd - at);
+        if (want != got || expectedEnd != printedEnd) {
+            return "line " + std::to_string(line) + ": expected \"" + want + "\" / printed \"" + got + "\"" +
+                   (expectedEnd == std::string::npos ? " (expected ends there)" : "") +
+                   (printedEnd == std::string::npos ? " (printed ends there)" : "");
+        }
+        at = expectedEnd + 1;
+        ++line;
+    }
+}
+
+// The table as the three readers (jettool export, mdb-export, mdb-reader)
+// print it must be expected; each reader that differs is named with the
+// first line where it does.
+inline void expectAllReaders(const std::string& db, const std::string& table, const std::string& header_and_rows) {
+    const std::pair<const char*, Output> readers[] = {
+        {"jettool export", jetExport(db, table)},
+        {"mdb-export", mdbExport(db, table)},
+        {"mdb-reader", mdbReader(db, table)},
+    };
+    for (const auto& [name, printed] : readers) {
+        EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
+        EXPECT_EQ(firstDifference(header_and_rows, printed.out), "") << name;
+    }
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.
