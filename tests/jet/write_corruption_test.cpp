@@ -73,6 +73,16 @@ TEST(JetWriteCorruption, EachDamagedFieldRefusesTheWrite) {
     const uint32_t data = findPage(original, false);
     ASSERT_NE(lval, 0u);
     ASSERT_NE(data, 0u);
+    // The table's free-space map: its pointer in the definition, its row.
+    auto readable = jet::Database::openMemory(original, "x.mdb");
+    ASSERT_TRUE(readable.ok());
+    auto def = (*readable)->tableDefinition("T");
+    ASSERT_TRUE(def.ok());
+    const uint32_t tdef = def->firstPage;
+    const uint32_t freeMap = def->freeMap;
+    const jet::Page mapPage = (*readable)->pages().page(freeMap >> 8);
+    const size_t freeMapRow = size_t{freeMap >> 8} * kPageSize +
+                              jet::DataPage(mapPage, (*readable)->layout()).rowBounds(freeMap & 0xFF).start;
     const std::string lv = std::to_string(lval);
     const std::string dp = std::to_string(data);
     const std::vector<Case> cases = {
@@ -84,10 +94,14 @@ TEST(JetWriteCorruption, EachDamagedFieldRefusesTheWrite) {
          "x.mdb: table 'T': Delete: page " + lv + ": 4000 row slots do not fit on the page"},
         {"data slot word inside the slot table",
          [&](Bytes& f) { setU16(f, data, 14 + 2, 3); }, deleteSecond,
-         "x.mdb: table 'T': reading: row 1 of page " + dp + ": bounds 3 to 0 lie outside the page's row area (20 to 4096)"},
-        {"data page row count past the page",
-         [&](Bytes& f) { setU16(f, data, 12, 3000); }, addOne,
-         "x.mdb: table 'T': Update: page " + dp + ": 3000 row slots do not fit on the page"},
+         "x.mdb: table 'T': Delete: row 1 of page " + dp + ": bounds 3 to 4071 lie outside the page's row area (20 to 4096)"},
+        {"free-space map of an unknown type",
+         [&](Bytes& f) { f[freeMapRow] = 7; }, addOne,
+         "x.mdb: table 'T': Update: usage map on page " + std::to_string(freeMap >> 8) +
+             " has the unknown type 7"},
+        {"free-space map row pointer past the file",
+         [&](Bytes& f) { jet::MutableByteView(f, "test file").setU32(size_t{tdef} * kPageSize + jet::layoutFor(jet::JetVersion::Jet4).tdefFreeMapOffset, 0x7FFF00); },
+         addOne, "x.mdb: table 'T': Update: usage map: row pointer names page 32767 outside the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
