@@ -4,11 +4,12 @@
 
 #include <sstream>
 
-#include "jet/mutable_byte_view.h"
+#include "write/mutable_byte_view.h"
 #include "jet/csv_export.h"
-#include "jet/data_page.h"
 #include "jet/database.h"
-#include "jet/usage_map.h"
+#include "read/data_page.h"
+#include "read/page_file.h"
+#include "read/usage_map.h"
 #include "test_files.h"
 
 namespace {

@@ -8,9 +8,10 @@
 
 #include <functional>
 
-#include "jet/data_page.h"
+#include "read/data_page.h"
 #include "jet/database.h"
-#include "jet/mutable_byte_view.h"
+#include "read/page_file.h"
+#include "write/mutable_byte_view.h"
 #include "write_test_support.h"
 
 namespace {

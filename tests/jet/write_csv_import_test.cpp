@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "jet/write_csv_import.h"
+#include "jet/csv_import.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <limits>
 
-#include "jet/create_table_definition.h"
+#include "create/table_definition.h"
 #include "jet/csv_export.h"
 #include "jet/format.h"
 #include "jet/value.h"
-#include "jet/write_row_packer.h"
+#include "write/row_packer.h"
 #include "write_test_support.h"
 
 namespace {

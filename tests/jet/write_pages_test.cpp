@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "create/table_definition.h"
 #include "jet/create_database.h"
-#include "jet/create_table_definition.h"
-#include "jet/data_page.h"
-#include "jet/write_data_page.h"
-#include "jet/write_table_append.h"
-#include "jet/write_usage_map.h"
+#include "read/data_page.h"
+#include "read/page_file.h"
+#include "write/data_page.h"
+#include "write/table_append.h"
+#include "write/usage_map.h"
 
 namespace {
 
