@@ -8,6 +8,8 @@
 
 #include "create/table_definition.h"
 #include "jet/csv_export.h"
+#include "write/value_convert.h"
+#include "write/value_text.h"
 #include "jet/format.h"
 #include "jet/value.h"
 #include "write/row_packer.h"
@@ -137,6 +139,44 @@ TEST(JetImportValues, MemosCompressedUpTo4096Bytes) {
         jet::wr::packRow(def, values, store, jet::layoutFor(jet::JetVersion::Jet4));
         ASSERT_EQ(store.data.size(), c.storedBytes);
         EXPECT_EQ(store.data[0] == 0xFF && store.data[1] == 0xFE, c.compressed);
+    }
+}
+
+// Currency texts: exact to the limits, digits past the fourth decimal
+// rounded half to even without going through a double.
+TEST(JetImportValues, CurrencyTexts) {
+    const std::pair<const char*, int64_t> taken[] = {
+        {"922337203685477.5807", INT64_MAX}, {"-922337203685477.5808", INT64_MIN},
+        {"0000922337203685477.5807", INT64_MAX}, {"1.00005", 10000}, {"1.00015", 10002},
+        {"1.000050001", 10001}, {"-2.49995", -25000}, {"+.5", 5000}, {"-922337203685477.58085", INT64_MIN},
+    };
+    for (const auto& [text, units] : taken) {
+        auto parsed = jet::wr::parseCurrency(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->units, units) << text;
+    }
+    for (const char* text : {"922337203685477.58075", "-922337203685477.58086", "1e5", "", "-"}) {
+        EXPECT_FALSE(jet::wr::parseCurrency(text)) << text;
+    }
+}
+
+// A caller's mistake is a UsageError, not a FormatError (which says the
+// file contradicts the format).
+TEST(JetImportValues, CallerMistakesAreUsageErrors) {
+    jet::TableSchema schema{"T", {{"n", jet::ColumnType::Long, 0}, {"t", jet::ColumnType::Text, 2}}};
+    jet::TableDefinition def = jet::wr::layoutTable(schema, jet::wr::kUserTable);
+    EXPECT_THROW(jet::wr::convertForColumn(def.columns[0], jet::Value::text("x")), jet::UsageError);
+    EXPECT_THROW(jet::wr::convertForColumn(def.columns[0], jet::Value::text("2147483648")), jet::UsageError);
+    struct NoStore : jet::wr::LongValueStore {
+        uint32_t storeSingle(const jet::Column&, std::span<const uint8_t>) override { return 0; }
+        uint32_t storeChain(const jet::Column&, std::span<const uint8_t>) override { return 0; }
+    } store;
+    std::vector<jet::Value> tooLong{jet::Value::longInteger(1), jet::Value::text("abc")};
+    try {
+        jet::wr::packRow(def, tooLong, store, jet::layoutFor(jet::JetVersion::Jet4));
+        ADD_FAILURE() << "no error";
+    } catch (const jet::UsageError& e) {
+        EXPECT_STREQ(e.what(), "column t: a text of 3 characters is longer than the column's 2");
     }
 }
 
