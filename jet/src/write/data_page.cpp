@@ -7,11 +7,20 @@ namespace jet::wr {
 
 namespace {
 
-// Lowest offset used by any row: the upper end of the free gap. Every
-// slot's bounds are checked on the way.
+// Lowest offset used by any row: the upper end of the free gap. The slot
+// table is read in one checked piece; a slot whose offset lies outside the
+// row area raises the reader's message for that row.
 uint32_t rowsStart(const DataPage& page) {
-    uint32_t start = static_cast<uint32_t>(page.page().view().size());
-    for (uint16_t s = 0; s < page.slotCount(); ++s) start = std::min(start, page.rowBounds(s).start);
+    const ByteView& view = page.page().view();
+    const uint32_t pageEnd = static_cast<uint32_t>(view.size());
+    const uint32_t tableEnd = page.slotTableEnd();
+    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
+    uint32_t start = pageEnd;
+    for (uint16_t s = 0; s < page.slotCount(); ++s) {
+        uint32_t offset = (slots[2 * s] | (uint32_t{slots[2 * s + 1]} << 8)) & row_slot::kOffsetMask;
+        if (offset < tableEnd || offset > pageEnd) page.rowBounds(s);  // raises
+        start = std::min(start, offset);
+    }
     return start;
 }
 
