@@ -44,7 +44,7 @@ TEST(JetAppend, ImportAfterExportGivesTheSameRows) {
     const std::string second = dir.file("second.mdb");
     ASSERT_EQ(jettool("create " + shellQuoted(second) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
     ASSERT_EQ(jettool("import " + shellQuoted(second) + " Orders " + shellQuoted(dir.file("exported.csv"))).status, 0);
-    EXPECT_TRUE(jetExport(second, "Orders").out == exported.out);
+    EXPECT_EQ(firstDifference(exported.out, jetExport(second, "Orders").out), "");
 }
 
 // Empty texts and binaries are not Null; mdbtools prints them as empty cells

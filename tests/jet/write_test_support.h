@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "first_difference.h"
+
 namespace jet_write_test {
+
+using jet_test::firstDifference;
 
 inline std::string shellQuoted(const std::string& text) {
     std::string out = "'";
@@ -76,28 +80,6 @@ inline Output mdbReader(const std::string& file, const std::string& table = "") 
 
 inline Output jetExport(const std::string& file, const std::string& table) {
     return jettool("export " + shellQuoted(file) + " " + shellQuoted(table));
-}
-
-// Where two exports part: "line N: expected ... / printed ...", or "" when
-// they are the same.
-inline std::string firstDifference(const std::string& expected, const std::string& printed) {
-    if (expected == printed) return "";
-    size_t line = 1;
-    size_t at = 0;
-    while (true) {
-        size_t expectedEnd = expected.find('\n', at);
-        size_t printedEnd = printed.find('\n', at);
-        std::string want = expected.substr(at, expectedEnd == std::string::npos ? std::string::npos : expectedEnd - at);
-        std::string got = printed.substr(std::min(at, printed.size()),
-                                         printedEnd == std::string::npos ? std::string::npos : printedEnd - at);
-        if (want != got || expectedEnd != printedEnd) {
-            return "line " + std::to_string(line) + ": expected \"" + want + "\" / printed \"" + got + "\"" +
-                   (expectedEnd == std::string::npos ? " (expected ends there)" : "") +
-                   (printedEnd == std::string::npos ? " (printed ends there)" : "");
-        }
-        at = expectedEnd + 1;
-        ++line;
-    }
 }
 
 // The table as the three readers (jettool export, mdb-export, mdb-reader)

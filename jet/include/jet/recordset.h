@@ -8,8 +8,8 @@
 // in the order they were added; a record deleted with Delete stays current
 // until the next move and is not met again.
 //
-// The read side lives in recordset.cpp; the write operations (deleteCurrent,
-// addNew, setField, update) in write_recordset.cpp.
+// The read side lives in src/read/recordset.cpp; the write operations (deleteCurrent,
+// addNew, setField, update) in src/write/recordset.cpp.
 #pragma once
 
 #include <cstdint>

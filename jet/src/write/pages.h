@@ -1,7 +1,7 @@
 // The page access that the writing code works through: reading a page,
 // changing one, and adding new pages at the end of the file. A new
 // database is built in memory behind it; an existing file is changed
-// through a write transaction (write_transaction.h).
+// through a write transaction (write/transaction.h).
 //
 // Pages come as handles that share the page's bytes: a handle stays valid
 // while it is held, whatever else is read, changed or added meanwhile.
