@@ -5,7 +5,7 @@
 
 #include "jet/create_database.h"
 #include "jet/create_schema.h"
-#include "jet/tool/command.h"
+#include "command.h"
 
 namespace jettool {
 

@@ -1,7 +1,7 @@
 // jettool export FILE TABLE: the table in the canonical CSV form.
 #include "jet/csv_export.h"
 #include "jet/database.h"
-#include "jet/tool/command.h"
+#include "command.h"
 
 namespace {
 

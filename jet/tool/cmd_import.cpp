@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "jet/database.h"
-#include "jet/tool/command.h"
-#include "jet/write_csv_import.h"
+#include "command.h"
+#include "jet/csv_import.h"
 
 namespace jettool {
 

@@ -1,6 +1,6 @@
 // jettool tables FILE: the user tables, one a line, in catalog order.
 #include "jet/database.h"
-#include "jet/tool/command.h"
+#include "command.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "jet/tool/command.h"
+#include "command.h"
 
 namespace jettool {
 

@@ -2,10 +2,11 @@
 // Flags of one MSysObjects row of a real file.
 #include <gtest/gtest.h>
 
-#include "jet/data_page.h"
+#include "read/data_page.h"
 #include "jet/database.h"
-#include "jet/row_decoder.h"
-#include "jet/table_scan.h"
+#include "read/page_file.h"
+#include "read/row_decoder.h"
+#include "read/table_scan.h"
 #include "test_files.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "first_difference.h"
 #include "test_files.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST_P(SampleDatabase, ExportPrintsEveryExpectedTableByteForByte) {
         RunResult run = runJettool("export " + shellQuoted(jet_test::samplePath(file).string()) + " " +
                                    shellQuoted(table));
         EXPECT_EQ(run.status, 0) << table;
-        EXPECT_TRUE(run.out == jet_test::readText(entry.path()))
-            << file << " table " << table << " differs from " << entry.path();
+        EXPECT_EQ(jet_test::firstDifference(jet_test::readText(entry.path()), run.out), "")
+            << file << " table " << table << " against " << entry.path();
         ++tables;
     }
     // empty.mdb has no dump; every other file has at least one.

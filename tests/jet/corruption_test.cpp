@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "jet/csv_export.h"
-#include "jet/data_page.h"
 #include "jet/database.h"
-#include "jet/table_scan.h"
+#include "read/data_page.h"
+#include "read/page_file.h"
+#include "read/table_scan.h"
 #include "test_files.h"
 
 namespace {

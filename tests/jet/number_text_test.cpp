@@ -12,7 +12,7 @@
 #include <random>
 
 #include "jet/csv_export.h"
-#include "jet/number_text.h"
+#include "read/number_text.h"
 #include "jet/value.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // replaces what was cached for it, and pages cut off the file leave.
 #include <gtest/gtest.h>
 
-#include "jet/page_cache.h"
+#include "read/page_cache.h"
 
 namespace {
 

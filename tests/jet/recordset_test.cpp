@@ -4,7 +4,8 @@
 #include <set>
 
 #include "jet/database.h"
-#include "jet/table_scan.h"
+#include "read/page_file.h"
+#include "read/table_scan.h"
 #include "test_files.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // last added column.
 #include <gtest/gtest.h>
 
-#include "jet/page_file.h"
-#include "jet/row_decoder.h"
+#include "read/page_file.h"
+#include "read/row_decoder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Text decoding: code page 1252, UTF-16 and Jet 4's compressed form.
 #include <gtest/gtest.h>
 
-#include "jet/text_codec.h"
+#include "read/text_codec.h"
 
 namespace {
 

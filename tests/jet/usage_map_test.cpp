@@ -4,10 +4,12 @@
 
 #include <sstream>
 
+#include "write/mutable_byte_view.h"
 #include "jet/csv_export.h"
-#include "jet/data_page.h"
 #include "jet/database.h"
-#include "jet/usage_map.h"
+#include "read/data_page.h"
+#include "read/page_file.h"
+#include "read/usage_map.h"
 #include "test_files.h"
 
 namespace {
@@ -46,7 +48,7 @@ IndirectMap withIndirectMap() {
     result.bytes.insert(result.bytes.end(), bitmap.begin(), bitmap.end());
     std::fill_n(result.bytes.begin() + static_cast<long>(result.mapRow), row.size(), 0);
     result.bytes[result.mapRow] = jet::usage_map::kIndirect;
-    jet::storeU32(result.bytes, result.mapRow + 1, result.bitmapPage);
+    jet::MutableByteView(result.bytes, "test file").setU32(result.mapRow + 1, result.bitmapPage);
     return result;
 }
 
@@ -72,8 +74,8 @@ TEST(UsageMap, IndirectMapErrors) {
 
     // As the second bitmap page, the same bits stand for pages 32736 on.
     auto shifted = withIndirectMap();
-    jet::storeU32(shifted.bytes, shifted.mapRow + 1, 0);
-    jet::storeU32(shifted.bytes, shifted.mapRow + 5, shifted.bitmapPage);
+    jet::MutableByteView(shifted.bytes, "test file").setU32(shifted.mapRow + 1, 0);
+    jet::MutableByteView(shifted.bytes, "test file").setU32(shifted.mapRow + 5, shifted.bitmapPage);
     std::string error = exportTable(shifted.bytes);
     EXPECT_EQ(error.rfind("x.mdb: table 'Table': usage map marks page 327", 0), 0u) << error;
     EXPECT_NE(error.find(" past the end of the file (" + std::to_string(shifted.bitmapPage + 1) +

@@ -27,18 +27,6 @@ std::string ordersDatabase(const ScratchDir& dir, const std::string& csv) {
     return db;
 }
 
-void expectAllReaders(const std::string& db, const std::string& table, const std::string& expected) {
-    Output ours = jetExport(db, table);
-    Output tools = mdbExport(db, table);
-    Output reader = mdbReader(db, table);
-    EXPECT_EQ(ours.status, 0) << ours.err;
-    EXPECT_EQ(tools.status, 0) << tools.err;
-    EXPECT_EQ(reader.status, 0) << reader.err;
-    EXPECT_TRUE(ours.out == expected) << "jettool export differs";
-    EXPECT_TRUE(tools.out == expected) << "mdb-export differs";
-    EXPECT_TRUE(reader.out == expected) << "mdb-reader differs";
-}
-
 TEST(JetAppend, EveryTypeOverManyPagesReadsBackInBothReaders) {
     ScratchDir dir("append-all");
     const std::string csv = ordersCsv(0, 1200);
@@ -56,7 +44,7 @@ TEST(JetAppend, ImportAfterExportGivesTheSameRows) {
     const std::string second = dir.file("second.mdb");
     ASSERT_EQ(jettool("create " + shellQuoted(second) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
     ASSERT_EQ(jettool("import " + shellQuoted(second) + " Orders " + shellQuoted(dir.file("exported.csv"))).status, 0);
-    EXPECT_TRUE(jetExport(second, "Orders").out == exported.out);
+    EXPECT_EQ(firstDifference(exported.out, jetExport(second, "Orders").out), "");
 }
 
 // Empty texts and binaries are not Null; mdbtools prints them as empty cells

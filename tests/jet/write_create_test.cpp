@@ -82,6 +82,26 @@ struct SchemaCase {
     std::string cause;  // after "jettool: <schema file>: "
 };
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Limits on names count characters, not bytes: 64 letters of two UTF-8
+// bytes each make a name Access takes.
+TEST(JetCreate, NamesOfNonAsciiLettersUpTo64Characters) {
+    ScratchDir dir("create-long-names");
+    const std::string table = repeated("Ä", 33);
+    const std::string column = repeated("ж", 64);
+    writeText(dir.file("schema.json"), R"({"tables": [{"name": ")" + table + R"(", "columns": [{"name": ")" +
+                                           column + R"(", "type": "long"}]}]})");
+    const std::string db = dir.file("names.mdb");
+    Output created = jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json")));
+    ASSERT_EQ(created.status, 0) << created.err;
+    expectAllReaders(db, table, column + "\n");
+}
+
 TEST(JetCreate, RefusesBadSchemas) {
     ScratchDir dir("create-bad");
     auto table = [](const std::string& columns) {
@@ -108,6 +128,15 @@ TEST(JetCreate, RefusesBadSchemas) {
          "the table name \"t\" appears twice"},
         {"unknown key", table(R"({"name": "a", "type": "long", "sise": 4})"),
          "table \"T\", column \"a\": unknown key \"sise\""},
+        {"same table twice but for the case of a non-ASCII letter",
+         R"({"tables": [{"name": "Äpfel", "columns": [{"name": "a", "type": "long"}]},
+                        {"name": "äpfel", "columns": [{"name": "a", "type": "long"}]}]})",
+         "the table name \"äpfel\" appears twice"},
+        {"same column twice but for the case of a non-ASCII letter",
+         table(R"({"name": "straße", "type": "long"}, {"name": "STRAẞE", "type": "long"})"),
+         "table \"T\": the column name \"STRAẞE\" appears twice"},
+        {"65 characters, two bytes each", table(R"({"name": ")" + repeated("Ä", 65) + R"(", "type": "long"})"),
+         "table \"T\", column \"" + repeated("Ä", 65) + "\": the name is longer than 64 characters"},
     };
     const std::string schemaPath = dir.file("schema.json");
     const std::string db = dir.file("never.mdb");

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "jet/write_csv_import.h"
+#include "jet/csv_import.h"
 
 namespace {
 
@@ -28,6 +28,8 @@ TEST(JetCsvImport, Cells) {
     EXPECT_EQ(records("a,b\n1,\"x,y\"\n"), (Records{{"a", "b"}, {"1", "q:x,y"}}));
     EXPECT_EQ(records("\"say \"\"hi\"\"\",,\"\"\n"), (Records{{"q:say \"hi\"", "", "q:"}}));
     EXPECT_EQ(records("a\r\nb\r\n"), (Records{{"a"}, {"b"}}));
+    // A quoted cell keeps its bytes, a CR LF inside it included.
+    EXPECT_EQ(records("\"a\r\nb\",c\r\n\"d\ne\"\r\n"), (Records{{"q:a\r\nb", "c"}, {"q:d\ne"}}));
     EXPECT_EQ(records("\xEF\xBB\xBFname\n"), (Records{{"name"}}));
     std::vector<uint64_t> lines;
     EXPECT_EQ(records("h\n\"two\nlines\"\nnext\n", &lines), (Records{{"h"}, {"q:two\nlines"}, {"next"}}));
@@ -41,7 +43,7 @@ TEST(JetCsvImport, MalformedRecords) {
     try {
         reader.next(cells);
         FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
+    } catch (const jet::UsageError& e) {
         EXPECT_STREQ(e.what(), "a quoted cell is not closed");
     }
     std::istringstream trailing("\"a\"b\n");
@@ -49,7 +51,7 @@ TEST(JetCsvImport, MalformedRecords) {
     try {
         second.next(cells);
         FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
+    } catch (const jet::UsageError& e) {
         EXPECT_STREQ(e.what(), "unexpected text after a closing quote");
     }
 }

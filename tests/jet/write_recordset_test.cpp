@@ -9,6 +9,7 @@
 
 #include "jet/database.h"
 #include "jet/recordset.h"
+#include "read/page_file.h"
 #include "write_orders_data.h"
 #include "write_test_support.h"
 

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "first_difference.h"
+
 namespace jet_write_test {
+
+using jet_test::firstDifference;
 
 inline std::string shellQuoted(const std::string& text) {
     std::string out = "'";
@@ -73,6 +80,21 @@ inline Output mdbReader(const std::string& file, const std::string& table = "") 
 
 inline Output jetExport(const std::string& file, const std::string& table) {
     return jettool("export " + shellQuoted(file) + " " + shellQuoted(table));
+}
+
+// The table as the three readers (jettool export, mdb-export, mdb-reader)
+// print it must be expected; each reader that differs is named with the
+// first line where it does.
+inline void expectAllReaders(const std::string& db, const std::string& table, const std::string& header_and_rows) {
+    const std::pair<const char*, Output> readers[] = {
+        {"jettool export", jetExport(db, table)},
+        {"mdb-export", mdbExport(db, table)},
+        {"mdb-reader", mdbReader(db, table)},
+    };
+    for (const auto& [name, printed] : readers) {
+        EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
+        EXPECT_EQ(firstDifference(header_and_rows, printed.out), "") << name;
+    }
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.

@@ -1,0 +1,8 @@
+// How a database file is opened.
+#pragma once
+
+namespace jet {
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+}  // namespace jet

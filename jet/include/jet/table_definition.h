@@ -1,0 +1,62 @@
+// A table's definition: its columns with their types and where each column
+// lives in a row, read from the table definition page chain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/format.h"
+
+namespace jet {
+
+class PageFile;
+
+struct Column {
+    std::string name;
+    ColumnType type = ColumnType::Text;
+    uint16_t number = 0;       // column number (deleted columns count too): the null mask bit
+    uint16_t varIndex = 0;     // entry in the row's variable-length offset table
+    uint16_t fixedOffset = 0;  // offset in the row's fixed-length area
+    uint16_t length = 0;       // declared length in bytes (0 for memo and OLE)
+    uint8_t flags = 0;         // column_flag bits
+    bool compressedUnicode = false;
+    uint8_t precision = 0;  // numeric only
+    uint8_t scale = 0;      // numeric only
+    uint16_t sortOrder = 0;  // text only
+    uint16_t codePage = 0;   // Jet 3 text only
+
+    bool isFixedLength() const { return (flags & column_flag::kFixedLength) != 0; }
+    bool isAutoNumber() const { return (flags & column_flag::kAutoLong) != 0; }
+};
+
+struct TableDefinition {
+    std::string name;
+    uint32_t firstPage = 0;
+    std::vector<uint32_t> pages;  // the definition chain, first page first
+    uint32_t rowCount = 0;
+    uint32_t autoNumber = 0;  // next value of an autonumber column
+    uint8_t tableType = 0;    // 0x4E user, 0x53 system
+    uint16_t maxColumns = 0;  // columns a row may hold, deleted ones included
+    uint16_t varColumnCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t realIndexCount = 0;
+    uint32_t usageMap = 0;  // row pointer (page << 8 | row) of the owned-pages map
+    uint32_t freeMap = 0;   // row pointer of the pages-with-free-space map
+    std::vector<Column> columns;  // in column-number order
+
+    // The column of that name, compared without regard to case; nullptr if none.
+    const Column* findColumn(std::string_view columnName) const;
+};
+
+// Reads the definition that starts on firstPage. name is the table's name
+// from the catalog. Raises FormatError.
+TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
+                                    uint32_t firstPage, std::string_view name);
+
+// Names compared without regard to case, for every letter (Unicode case
+// folding: "Äpfel" equals "äpfel"), as the catalog compares them.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace jet

@@ -1,0 +1,237 @@
+#include "jet/create_database.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "jet/catalog.h"
+#include "create/system_tables.h"
+#include "create/table_definition.h"
+#include "jet/format.h"
+#include "jet/header.h"
+#include "write/mutable_byte_view.h"
+#include "write/data_page.h"
+#include "write/table_append.h"
+#include "write/usage_map.h"
+
+namespace jet {
+
+namespace {
+
+using wr::LongValueMaps;
+
+const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
+const uint32_t kPageSize = kLayout.pageSize;
+constexpr uint32_t kFreeMapPage = 1;
+constexpr uint32_t kSortOrderOffset = 0x6E;  // header page, masked
+
+// Pages of a file being built in memory.
+class MemoryPages : public wr::PageAccess {
+public:
+    const FormatLayout& layout() const override { return kLayout; }
+    uint32_t pageCount() const override { return static_cast<uint32_t>(pages_.size()); }
+    Page read(uint32_t page) override { return Page(page, bytesOf(page)); }
+    wr::MutablePage modify(uint32_t page) override { return wr::MutablePage(page, bytesOf(page)); }
+    uint32_t allocate() override {
+        pages_.push_back(std::make_shared<std::vector<uint8_t>>(kPageSize, 0));
+        return pageCount() - 1;
+    }
+    void put(uint32_t page, const std::vector<uint8_t>& bytes) { *bytesOf(page) = bytes; }
+    std::vector<uint8_t> image() const {
+        std::vector<uint8_t> out;
+        out.reserve(pages_.size() * kPageSize);
+        for (const auto& p : pages_) out.insert(out.end(), p->begin(), p->end());
+        return out;
+    }
+
+private:
+    const std::shared_ptr<std::vector<uint8_t>>& bytesOf(uint32_t page) const {
+        if (page >= pages_.size()) {
+            throw FormatError("page " + std::to_string(page) + " lies past the end of the new file (" +
+                              std::to_string(pages_.size()) + " pages)");
+        }
+        return pages_[page];
+    }
+
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> pages_;
+};
+
+struct NewTable {
+    TableDefinition def;
+    std::vector<LongValueMaps> longValueMaps;
+    std::vector<uint32_t> definitionPages;
+};
+
+bool isLongValue(ColumnType t) { return t == ColumnType::Memo || t == ColumnType::Ole; }
+
+std::vector<uint8_t> headerPage(double now) {
+    std::vector<uint8_t> page(kPageSize, 0);
+    std::span<uint8_t> b(page);
+    std::copy(header::kMagic.begin(), header::kMagic.end(), page.begin());
+    std::copy(header::kJetFormatId.begin(), header::kJetFormatId.end(),
+              page.begin() + header::kFormatIdOffset);
+    MutableByteView(b, "header page").setU8(header::kVersionOffset, header::kVersionJet4);
+    // Values Access keeps at the start of the masked area.
+    static constexpr uint8_t kMaskedStart[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
+                                               0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                               0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+    std::copy(std::begin(kMaskedStart), std::end(kMaskedStart), page.begin() + header::kMaskedOffset);
+    MutableByteView fields(b, "header page");
+    fields.setU16(header::kCodePageOffset, 1252);
+    fields.setU32(header::kEncryptionKeyOffset, 0);
+    // No password: the stored bytes are the mask that the creation date gives.
+    auto days = static_cast<uint32_t>(static_cast<int32_t>(now));
+    for (uint32_t i = 0; i < layoutFor(JetVersion::Jet4).passwordLength; ++i) {
+        fields.setU8(header::kPasswordOffset + i, static_cast<uint8_t>(days >> (8 * (i % 4))));
+    }
+    fields.setU32(kSortOrderOffset, 0x0409);  // sort order: General
+    fields.setF64(header::kCreationDateOffset, now);
+    applyHeaderMask(b, JetVersion::Jet4);
+    return page;
+}
+
+// Lays out the tables and gives each its definition pages and map rows.
+std::vector<NewTable> planTables(const DatabaseSchema& schema, MemoryPages& pages) {
+    std::vector<NewTable> tables;
+    for (const TableSchema& s : wr::systemTableSchemas()) {
+        tables.push_back({wr::layoutTable(s, wr::kSystemTable), {}, {}});
+    }
+    for (const TableSchema& s : schema.tables) tables.push_back({wr::layoutTable(s, wr::kUserTable), {}, {}});
+
+    // Map rows: two per table and two per memo or OLE column, on map pages.
+    std::vector<uint32_t*> mapSlots;
+    for (NewTable& t : tables) {
+        mapSlots.push_back(&t.def.usageMap);
+        mapSlots.push_back(&t.def.freeMap);
+        for (const Column& c : t.def.columns) {
+            if (isLongValue(c.type)) t.longValueMaps.push_back({c.number, 0, 0});
+        }
+        for (LongValueMaps& m : t.longValueMaps) {
+            mapSlots.push_back(&m.usedMap);
+            mapSlots.push_back(&m.freeMap);
+        }
+    }
+    // System definitions take pages 2 to 5; then the map pages.
+    for (size_t i = 0; i < 4; ++i) {
+        tables[i].definitionPages = {static_cast<uint32_t>(wr::kFirstSystemTablePage + i)};
+        tables[i].def.firstPage = tables[i].definitionPages[0];
+    }
+    while (pages.pageCount() < wr::kFirstSystemTablePage + 4) pages.allocate();
+    uint32_t mapPage = 0;
+    std::vector<uint8_t> emptyMap = wr::emptyUsageMapRow();
+    for (uint32_t* slot : mapSlots) {
+        std::optional<uint16_t> row;
+        if (mapPage != 0) row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
+        if (!row) {
+            mapPage = pages.allocate();
+            wr::initDataPage(pages.modify(mapPage), kLayout, 0);
+            row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
+        }
+        *slot = wr::rowPointer(mapPage, *row);
+    }
+    // User table definitions follow, each on as many pages as it needs.
+    for (size_t i = 4; i < tables.size(); ++i) {
+        NewTable& t = tables[i];
+        size_t length = wr::encodeTableDefinition(t.def, t.longValueMaps).size();
+        uint32_t count = wr::tableDefinitionPageCount(length, kPageSize);
+        for (uint32_t k = 0; k < count; ++k) t.definitionPages.push_back(pages.allocate());
+        t.def.firstPage = t.definitionPages[0];
+    }
+    for (NewTable& t : tables) t.def.pages = t.definitionPages;
+    return tables;
+}
+
+void fillCatalog(std::vector<NewTable>& tables, MemoryPages& pages, double now) {
+    NewTable& catalog = tables[0];
+    std::vector<std::vector<Value>> rows = wr::baseCatalogRows(now);
+    for (size_t i = 4; i < tables.size(); ++i) {
+        rows.push_back(wr::catalogRow(static_cast<int32_t>(tables[i].def.firstPage),
+                                      wr::kTablesContainerId, tables[i].def.name,
+                                      object_type::kTable, 0, now));
+    }
+    wr::TableAppender appender(pages, catalog.def, catalog.longValueMaps);
+    for (auto& row : rows) appender.append(row);
+    appender.finish();
+    catalog.def.rowCount = appender.appended();
+}
+
+void writeDefinitions(const std::vector<NewTable>& tables, MemoryPages& pages) {
+    for (const NewTable& t : tables) {
+        std::vector<uint8_t> stream = wr::encodeTableDefinition(t.def, t.longValueMaps);
+        auto split = wr::tableDefinitionPages(stream, t.definitionPages, kPageSize);
+        for (size_t k = 0; k < split.size(); ++k) pages.put(t.definitionPages[k], split[k]);
+    }
+}
+
+void writeFreePageMap(MemoryPages& pages) {
+    wr::MutablePage page1 = pages.modify(kFreeMapPage);
+    wr::initDataPage(page1, kLayout, kFreeMapPage);
+    wr::addRow(page1, kLayout, wr::freePageMapRow(pages.pageCount()));
+    wr::addRow(page1, kLayout, wr::emptyUsageMapRow());
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildDatabaseImage(const DatabaseSchema& schema, double now) {
+    MemoryPages pages;
+    pages.allocate();  // 0: header
+    pages.allocate();  // 1: free-page map
+    std::vector<NewTable> tables = planTables(schema, pages);
+    fillCatalog(tables, pages, now);
+    writeDefinitions(tables, pages);
+    pages.put(0, headerPage(now));
+    writeFreePageMap(pages);
+    return pages.image();
+}
+
+double currentJetDate() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    // Days from 1899-12-30 to 1970-01-01: 25569.
+    std::tm utcBased = local;
+    utcBased.tm_isdst = 0;
+    std::time_t asUtc = timegm(&utcBased);
+    return 25569.0 + static_cast<double>(asUtc) / 86400.0;
+}
+
+Status createDatabase(const std::string& path, const DatabaseSchema& schema) {
+    const std::string prefix = path + ": ";
+    if (Status s = validateSchema(schema); !s) return Error(prefix + s.error().message());
+    std::vector<uint8_t> image;
+    try {
+        image = buildDatabaseImage(schema, currentJetDate());
+    } catch (const JetError& e) {
+        return Error(prefix + "cannot lay out the database: " + e.what());
+    }
+    std::string temporary = path + ".new-XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return Error(prefix + "cannot create a file beside it: " + std::strerror(errno));
+    size_t written = 0;
+    while (written < image.size()) {
+        ssize_t n = ::write(fd, image.data() + written, image.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    int saved = errno;
+    bool ok = written == image.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    if (written == image.size() && !ok) saved = errno;
+    ::close(fd);
+    if (!ok || std::rename(name.data(), path.c_str()) != 0) {
+        if (ok) saved = errno;
+        std::remove(name.data());
+        return Error(prefix + "cannot write the new database: " + std::strerror(saved));
+    }
+    return {};
+}
+
+}  // namespace jet

@@ -1,0 +1,112 @@
+// Page access to a database file, on disk or in memory. Pages are read on
+// demand through a small cache and handed out as bounds-checked views; a
+// file opened read-write can have pages written back and appended.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "read/byte_view.h"
+#include "jet/error.h"
+#include "jet/open_mode.h"
+#include "read/page_cache.h"
+
+namespace jet {
+
+
+// One page's bytes; stays valid while held, whatever the cache does.
+class Page {
+public:
+    Page() = default;
+    Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data);
+
+    uint32_t number() const { return number_; }
+    const ByteView& view() const { return view_; }
+    std::span<const uint8_t> bytes() const { return view_.all(); }
+    uint8_t type() const { return view_.u8(0); }
+
+private:
+    uint32_t number_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> data_;
+    ByteView view_;
+};
+
+class PageFile {
+public:
+    // Opens an existing file. Fails when it is missing or cannot be opened in
+    // the mode asked for.
+    static Expected<std::unique_ptr<PageFile>> open(const std::string& path, OpenMode mode);
+    // Creates (or truncates) a file for writing.
+    static Expected<std::unique_ptr<PageFile>> create(const std::string& path);
+    // A database held in memory (fuzzing, tests); name appears in messages.
+    static std::unique_ptr<PageFile> fromMemory(std::vector<uint8_t> bytes, std::string name,
+                                                OpenMode mode = OpenMode::ReadOnly);
+
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool writable() const { return mode_ == OpenMode::ReadWrite; }
+    uint64_t fileSize() const { return size_; }
+
+    // Until the page size is set, only readPrefix works.
+    void setPageSize(uint32_t pageSize);
+    uint32_t pageSize() const { return pageSize_; }
+    uint32_t pageCount() const;
+
+    // The first min(length, file size) bytes of the file.
+    std::vector<uint8_t> readPrefix(size_t length);
+
+    // Raises FormatError for a page number past the end of the file, IoError
+    // when the read fails.
+    Page page(uint32_t number);
+    // Whether number names a page of the file.
+    bool hasPage(uint32_t number) const { return number < pageCount(); }
+
+    // Writing (read-write files only; IoError on failure). The page must be
+    // exactly one page long; appendPage returns the new page's number.
+    // Each write goes straight to the system (no buffer of ours).
+    void writePage(uint32_t number, std::span<const uint8_t> bytes);
+    uint32_t appendPage(std::span<const uint8_t> bytes);
+    // Pages first, first + 1, ... (each exactly one page long) in as few
+    // writes as the system takes; for pages written once in bulk, which
+    // leave the cache.
+    void writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages);
+    void flush();
+    // Cuts the file back to its first count pages (undoing appended pages).
+    void truncatePages(uint32_t count);
+
+    // In-memory files: the current content.
+    const std::vector<uint8_t>& memoryContent() const { return memory_; }
+
+private:
+    PageFile(std::string path, OpenMode mode) : path_(std::move(path)), mode_(mode) {}
+    void readAt(uint64_t offset, std::span<uint8_t> out);
+    void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
+    void writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces);
+
+    std::string path_;
+    OpenMode mode_;
+    bool inMemory_ = false;
+    std::vector<uint8_t> memory_;
+    int fd_ = -1;  // on disk: read and written with pread / pwrite
+    uint64_t size_ = 0;
+    uint32_t pageSize_ = 0;
+
+    // Pages of a table are read once each in a scan; what is read again and
+    // again (definitions, usage maps, long-value pages, pages being
+    // filled) is few pages. 64 Jet 4 pages are 256 KB; with 16, one
+    // read-ahead would push out the pages an AddNew / Update session
+    // reads each time (measured 5 times slower), 256 gains nothing.
+    static constexpr size_t kCachedPages = 64;
+    // A page read from disk brings the pages after it along (one read
+    // instead of many in a scan).
+    static constexpr uint32_t kReadAheadPages = 16;
+    PageCache cache_{kCachedPages};
+};
+
+}  // namespace jet

@@ -1,0 +1,179 @@
+#include "jet/table_definition.h"
+
+#include <algorithm>
+#include <set>
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+
+#include "read/byte_view.h"
+#include "read/page_file.h"
+#include "read/text_codec.h"
+
+namespace jet {
+
+namespace {
+
+constexpr uint32_t kPageHeaderSize = 8;  // type, unknown, id/free space, next page
+
+// The definition's bytes: the first page whole, then every following page
+// of the chain without its 8-byte header.
+std::vector<uint8_t> collectDefinition(PageFile& file, const FormatLayout& layout,
+                                       uint32_t firstPage, std::vector<uint32_t>& pages) {
+    std::vector<uint8_t> bytes;
+    std::set<uint32_t> seen;
+    uint32_t number = firstPage;
+    while (true) {
+        Page page = file.page(number);
+        if (page.type() != page_type::kTableDefinition) {
+            throw FormatError("page " + std::to_string(number) +
+                              " is not a table definition page (type " +
+                              std::to_string(page.type()) + ")");
+        }
+        pages.push_back(number);
+        seen.insert(number);
+        auto content = page.bytes();
+        bytes.insert(bytes.end(), content.begin() + (number == firstPage ? 0 : kPageHeaderSize),
+                     content.end());
+        uint32_t next = page.view().u32(layout.tdefNextPageOffset);
+        if (next == 0) {
+            return bytes;
+        }
+        if (seen.count(next) != 0) {
+            throw FormatError("table definition chain loops back from page " +
+                              std::to_string(number) + " to page " + std::to_string(next));
+        }
+        number = next;
+    }
+}
+
+Column readColumn(const ByteView& def, const FormatLayout& layout, size_t at) {
+    def.require(at, layout.columnEntrySize);
+    Column column;
+    column.type = static_cast<ColumnType>(def.u8(at + layout.colTypeOffset));
+    column.number = def.u16(at + layout.colNumberOffset);
+    column.varIndex = def.u16(at + layout.colVarIndexOffset);
+    column.flags = def.u8(at + layout.colFlagsOffset);
+    column.fixedOffset = def.u16(at + layout.colFixedOffsetOffset);
+    column.length = def.u16(at + layout.colLengthOffset);
+    if (layout.colMiscFlagsOffset != 0) {
+        column.compressedUnicode =
+            (def.u8(at + layout.colMiscFlagsOffset) & kCompressedUnicodeFlag) != 0;
+    }
+    if (column.type == ColumnType::Numeric) {
+        column.precision = def.u8(at + layout.colPrecisionOffset);
+        column.scale = def.u8(at + layout.colPrecisionOffset + 1);
+    }
+    if (column.type == ColumnType::Text || column.type == ColumnType::Memo) {
+        column.sortOrder = def.u16(at + layout.colSortOrderOffset);
+        if (layout.colCodePageOffset != 0) {
+            column.codePage = def.u16(at + layout.colCodePageOffset);
+        }
+    }
+    return column;
+}
+
+std::string readName(const ByteView& def, const FormatLayout& layout, size_t& at) {
+    if (layout.columnNameLengthSize == 1) {
+        size_t length = def.u8(at);
+        auto bytes = def.bytes(at + 1, length);
+        at += 1 + length;
+        return cp1252ToUtf8(bytes);
+    }
+    size_t length = def.u16(at);
+    auto bytes = def.bytes(at + 2, length);
+    at += 2 + length;
+    return utf16ToUtf8(bytes);
+}
+
+void checkColumns(const TableDefinition& table) {
+    for (size_t i = 1; i < table.columns.size(); ++i) {
+        if (table.columns[i].number == table.columns[i - 1].number) {
+            throw FormatError("columns '" + table.columns[i - 1].name + "' and '" +
+                              table.columns[i].name + "' share column number " +
+                              std::to_string(table.columns[i].number));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The text under Unicode case folding; text that is not valid UTF-8 stays as it is.
+std::string caseFolded(std::string_view text) {
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                     static_cast<utf8proc_ssize_t>(text.size()), &folded, UTF8PROC_CASEFOLD);
+    if (length < 0) {
+        return std::string(text);
+    }
+    std::string result(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
+    std::free(folded);
+    return result;
+}
+
+}  // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (isAscii(a) && isAscii(b)) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    }
+    // Every other letter by Unicode case folding (Ä and ä, Σ and σ and ς).
+    return caseFolded(a) == caseFolded(b);
+}
+
+const Column* TableDefinition::findColumn(std::string_view columnName) const {
+    for (const auto& column : columns) {
+        if (equalsIgnoringCase(column.name, columnName)) {
+            return &column;
+        }
+    }
+    return nullptr;
+}
+
+TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
+                                    uint32_t firstPage, std::string_view name) {
+    TableDefinition table;
+    table.name = std::string(name);
+    table.firstPage = firstPage;
+    std::vector<uint8_t> bytes = collectDefinition(file, layout, firstPage, table.pages);
+    ByteView def(bytes, ViewLabel::numbered("table definition at page ", firstPage));
+
+    table.rowCount = def.u32(layout.tdefRowCountOffset);
+    table.autoNumber = def.u32(layout.tdefAutoNumberOffset);
+    table.tableType = def.u8(layout.tdefTableTypeOffset);
+    table.maxColumns = def.u16(layout.tdefMaxColumnsOffset);
+    table.varColumnCount = def.u16(layout.tdefVarColumnsOffset);
+    uint16_t columnCount = def.u16(layout.tdefColumnCountOffset);
+    table.indexCount = def.u32(layout.tdefIndexCountOffset);
+    table.realIndexCount = def.u32(layout.tdefRealIndexCountOffset);
+    table.usageMap = def.u32(layout.tdefUsageMapOffset);
+    table.freeMap = def.u32(layout.tdefFreeMapOffset);
+
+    size_t at = layout.tdefBlockEnd + size_t{table.realIndexCount} * layout.realIndexEntrySize;
+    def.require(at, size_t{columnCount} * layout.columnEntrySize);
+    table.columns.reserve(columnCount);
+    for (uint16_t i = 0; i < columnCount; ++i) {
+        table.columns.push_back(readColumn(def, layout, at));
+        at += layout.columnEntrySize;
+    }
+    for (auto& column : table.columns) {
+        column.name = readName(def, layout, at);
+    }
+    std::stable_sort(table.columns.begin(), table.columns.end(),
+                     [](const Column& a, const Column& b) { return a.number < b.number; });
+    checkColumns(table);
+    return table;
+}
+
+}  // namespace jet

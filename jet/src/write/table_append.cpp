@@ -1,0 +1,207 @@
+#include "write/table_append.h"
+
+#include <algorithm>
+#include <string>
+
+#include "read/data_page.h"
+#include "jet/error.h"
+#include "jet/format.h"
+#include "write/data_page.h"
+#include "write/usage_map.h"
+
+namespace jet::wr {
+
+namespace {
+
+constexpr uint32_t kTdefPageHeader = 8;  // continuation pages repeat the page header
+constexpr uint32_t kFreeRoomWorthListing = 64;
+
+// The definition's bytes as one stream across its pages.
+std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& def) {
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < def.pages.size(); ++i) {
+        Page page = pages.read(def.pages[i]);
+        std::span<const uint8_t> bytes = page.bytes();
+        size_t from = std::min<size_t>(i == 0 ? 0 : kTdefPageHeader, bytes.size());
+        stream.insert(stream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    }
+    return stream;
+}
+
+}  // namespace
+
+void refuseIndexedTable(const TableDefinition& def) {
+    if (def.realIndexCount > 0 || def.indexCount > 0) {
+        throw UsageError("table " + def.name + " has " +
+                          std::to_string(std::max(def.indexCount, def.realIndexCount)) +
+                          " index(es), which this engine does not keep up to date; it is not changed");
+    }
+}
+
+void refuseUnwritableTable(const TableDefinition& def) {
+    if (def.tableType == kSystemTable) {
+        throw UsageError("table " + def.name + " is a system table; it is not changed");
+    }
+    refuseIndexedTable(def);
+}
+
+std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& def) {
+    std::vector<LongValueMaps> maps;
+    if (def.realIndexCount > 0 || def.indexCount > 0 || def.pages.empty()) return maps;
+    const FormatLayout& layout = pages.layout();
+    std::vector<uint8_t> bytes = definitionStream(pages, def);
+    ByteView stream(bytes, ViewLabel::numbered("table definition on page ", def.firstPage));
+    size_t at = layout.tdefBlockEnd + size_t{layout.realIndexEntrySize} * def.realIndexCount +
+                size_t{layout.columnEntrySize} * def.columns.size();
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        if (at + 2 > stream.size()) return {};
+        at += 2 + stream.u16(at);
+    }
+    while (at + 2 <= stream.size()) {
+        uint16_t number = stream.u16(at);
+        if (number == 0xFFFF || at + 10 > stream.size()) break;
+        maps.push_back({number, stream.u32(at + 2), stream.u32(at + 6)});
+        at += 10;
+    }
+    return maps;
+}
+
+bool worthListingAsFree(const Page& page, const FormatLayout& layout) {
+    return roomForRow(page, layout) >= kFreeRoomWorthListing;
+}
+
+TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definition,
+                             std::vector<LongValueMaps> longValueMaps)
+    : pages_(pages),
+      def_(definition),
+      longValueMaps_(std::move(longValueMaps)),
+      firstNewPage_(pages.pageCount()),
+      packer_(definition, pages.layout()) {
+    refuseIndexedTable(definition);
+    // The definition page holds the current number (the definition read
+    // earlier may be older than the last append).
+    autoNumber_ = pages.read(definition.firstPage).view().u32(pages.layout().tdefAutoNumberOffset);
+}
+
+const LongValueMaps* TableAppender::mapsOf(const Column& column) const {
+    for (const LongValueMaps& m : longValueMaps_) {
+        if (m.columnNumber == column.number) return &m;
+    }
+    return nullptr;
+}
+
+void TableAppender::assignAutoNumbers(std::span<Value> values) {
+    for (size_t i = 0; i < def_.columns.size() && i < values.size(); ++i) {
+        const Column& c = def_.columns[i];
+        if (!c.isAutoNumber() || c.type != ColumnType::Long) continue;
+        if (values[i].isNull()) {
+            values[i] = Value::longInteger(static_cast<int32_t>(++autoNumber_));
+        } else if (values[i].asLong() > 0 && static_cast<uint32_t>(values[i].asLong()) > autoNumber_) {
+            autoNumber_ = static_cast<uint32_t>(values[i].asLong());
+        }
+    }
+}
+
+uint32_t TableAppender::findPageWithRoom() {
+    std::vector<uint32_t> listed = usageMapPages(pages_, def_.freeMap);
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+        if (*it >= pages_.pageCount()) continue;
+        Page page = pages_.read(*it);
+        if (page.type() == page_type::kData && DataPage(page, pages_.layout()).owner() == def_.firstPage &&
+            usageMapHas(pages_, def_.usageMap, *it)) {
+            return *it;
+        }
+    }
+    return 0;
+}
+
+uint32_t TableAppender::newDataPage() {
+    uint32_t page = pages_.allocate();
+    initDataPage(pages_.modify(page), pages_.layout(), def_.firstPage);
+    setUsageMapBit(pages_, def_.usageMap, page, true);
+    setUsageMapBit(pages_, def_.freeMap, page, true);
+    return page;
+}
+
+uint32_t TableAppender::newLongValuePage(const Column& column) {
+    uint32_t page = pages_.allocate();
+    initLongValuePage(pages_.modify(page), pages_.layout());
+    if (const LongValueMaps* maps = mapsOf(column)) {
+        setUsageMapBit(pages_, maps->usedMap, page, true);
+        setUsageMapBit(pages_, maps->freeMap, page, true);
+    }
+    return page;
+}
+
+RowLocation TableAppender::append(std::span<Value> values) {
+    assignAutoNumbers(values);
+    std::span<const uint8_t> row = packer_.pack(values, *this);
+    if (!searched_) {
+        currentPage_ = findPageWithRoom();
+        searched_ = true;
+    }
+    std::optional<uint16_t> slot;
+    if (currentPage_ != 0) slot = addRow(pages_.modify(currentPage_), pages_.layout(), row);
+    if (!slot) {
+        if (currentPage_ != 0) setUsageMapBit(pages_, def_.freeMap, currentPage_, false);
+        currentPage_ = newDataPage();
+        slot = addRow(pages_.modify(currentPage_), pages_.layout(), row);
+        if (!slot) throw UsageError("table " + def_.name + ": a row does not fit an empty page");
+    }
+    ++appended_;
+    return RowLocation{currentPage_, *slot};
+}
+
+uint32_t TableAppender::storeSingle(const Column& column, std::span<const uint8_t> data) {
+    uint32_t& page = longValuePages_[column.number];
+    std::optional<uint16_t> slot;
+    if (page != 0) slot = addRow(pages_.modify(page), pages_.layout(), data);
+    if (!slot) {
+        page = newLongValuePage(column);
+        slot = addRow(pages_.modify(page), pages_.layout(), data);
+        if (!slot) throw UsageError("column " + column.name + ": a long value does not fit a page");
+    }
+    return rowPointer(page, *slot);
+}
+
+uint32_t TableAppender::storeChain(const Column& column, std::span<const uint8_t> data) {
+    const uint32_t chunk = maxRowLength(pages_.layout()) - 4;
+    size_t count = (data.size() + chunk - 1) / chunk;
+    std::vector<uint32_t> chainPages;
+    for (size_t i = 0; i < count; ++i) chainPages.push_back(newLongValuePage(column));
+    for (size_t i = 0; i < count; ++i) {
+        size_t from = i * chunk;
+        size_t n = std::min<size_t>(chunk, data.size() - from);
+        std::vector<uint8_t> row(4 + n);
+        MutableByteView bytes(row, "long value row");
+        bytes.setU32(0, i + 1 < count ? rowPointer(chainPages[i + 1], 0) : 0);
+        bytes.write(4, data.subspan(from, n));
+        if (!addRow(pages_.modify(chainPages[i]), pages_.layout(), row)) {
+            throw UsageError("column " + column.name + ": a long value row does not fit a page");
+        }
+    }
+    longValuePages_[column.number] = chainPages.back();
+    return rowPointer(chainPages.front(), 0);
+}
+
+void TableAppender::finish() {
+    if (currentPage_ != 0 && !worthListingAsFree(pages_.read(currentPage_), pages_.layout())) {
+        setUsageMapBit(pages_, def_.freeMap, currentPage_, false);
+    }
+    for (const auto& [number, page] : longValuePages_) {
+        for (const LongValueMaps& m : longValueMaps_) {
+            if (m.columnNumber == number && !worthListingAsFree(pages_.read(page), pages_.layout())) {
+                setUsageMapBit(pages_, m.freeMap, page, false);
+            }
+        }
+    }
+    MutablePage tdef = pages_.modify(def_.firstPage);
+    const FormatLayout& layout = pages_.layout();
+    tdef.bytes().setU32(layout.tdefRowCountOffset, tdef.view().u32(layout.tdefRowCountOffset) + appended_);
+    if (autoNumber_ > tdef.view().u32(layout.tdefAutoNumberOffset)) {
+        tdef.bytes().setU32(layout.tdefAutoNumberOffset, autoNumber_);
+    }
+    markPagesInUse(pages_, firstNewPage_, pages_.pageCount());
+}
+
+}  // namespace jet::wr

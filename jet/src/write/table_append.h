@@ -1,0 +1,78 @@
+// Appending records to a Jet 4 table: packs each record, puts it on the
+// table's page with room or on a new data page, stores long values on
+// long-value pages, and keeps the table's usage maps, its row count and
+// autonumber, and the file's free-page map in step.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "create/table_definition.h"
+#include "jet/recordset.h"
+#include "jet/table_definition.h"
+#include "jet/value.h"
+#include "write/pages.h"
+#include "write/row_packer.h"
+
+namespace jet::wr {
+
+// The usage maps of the table's memo and OLE columns, from the end of its
+// definition (tables without indexes only: the list follows the names).
+std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& definition);
+
+// Raises UsageError naming the table when it has indexes, which this
+// engine does not maintain: nothing may be written to such a table.
+void refuseIndexedTable(const TableDefinition& definition);
+
+// The checks before user data is written: no indexes, and not one of the
+// engine's own tables (their rows are the catalog). Raises UsageError.
+void refuseUnwritableTable(const TableDefinition& definition);
+
+// Whether a data page still has room worth listing in the free-space map.
+bool worthListingAsFree(const Page& page, const FormatLayout& layout);
+
+class TableAppender : public LongValueStore {
+public:
+    // Raises UsageError naming the table when it has indexes.
+    TableAppender(PageAccess& pages, const TableDefinition& definition,
+                  std::vector<LongValueMaps> longValueMaps);
+
+    // Stores one record (values in column order, already of the columns'
+    // kinds; an autonumber column left Null gets the next number, set in
+    // values too). Raises UsageError when the record does not fit its
+    // columns.
+    RowLocation append(std::span<Value> values);
+    RowLocation append(std::vector<Value>&& values) { return append(std::span<Value>(values)); }
+
+    // Writes the row count and autonumber into the table definition and
+    // takes the new pages out of the file's free-page map.
+    void finish();
+
+    uint32_t appended() const { return appended_; }
+    uint32_t autoNumber() const { return autoNumber_; }
+
+    uint32_t storeSingle(const Column& column, std::span<const uint8_t> data) override;
+    uint32_t storeChain(const Column& column, std::span<const uint8_t> data) override;
+
+private:
+    uint32_t findPageWithRoom();
+    uint32_t newDataPage();
+    uint32_t newLongValuePage(const Column& column);
+    const LongValueMaps* mapsOf(const Column& column) const;
+    void assignAutoNumbers(std::span<Value> values);
+
+    PageAccess& pages_;
+    const TableDefinition& def_;
+    std::vector<LongValueMaps> longValueMaps_;
+    uint32_t firstNewPage_;
+    uint32_t currentPage_ = 0;  // 0: not chosen yet
+    bool searched_ = false;
+    std::map<uint16_t, uint32_t> longValuePages_;  // column number: its page with room
+    uint32_t appended_ = 0;
+    uint32_t autoNumber_ = 0;
+    RowPacker packer_;
+};
+
+}  // namespace jet::wr

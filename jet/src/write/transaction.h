@@ -1,0 +1,54 @@
+// Changing an existing file safely: pages are changed in memory; new pages
+// go to the end of the file, where nothing refers to them yet; at commit
+// the changed pages that were already part of the file are written in an
+// order that keeps every step readable (data pages first, then the usage
+// maps that link new pages, then the table definitions with their row
+// counts, then the free-page map). When the system refuses a write, the
+// pages already written get their old bytes back and the file is cut back
+// to its old length, so the file keeps all its earlier rows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "read/page_file.h"
+#include "write/pages.h"
+
+namespace jet::wr {
+
+class WriteTransaction : public PageAccess {
+public:
+    WriteTransaction(PageFile& file, const FormatLayout& layout);
+    ~WriteTransaction() override;  // rolls back what was not committed
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    const FormatLayout& layout() const override { return layout_; }
+    uint32_t pageCount() const override { return nextPage_; }
+    Page read(uint32_t page) override;
+    MutablePage modify(uint32_t page) override;
+    uint32_t allocate() override;
+
+    // Writes everything out. Raises IoError after undoing the changes.
+    void commit();
+    // Forgets the changes and cuts off the pages written ahead.
+    void rollback();
+
+private:
+    void spillNewPages();
+    void checkPage(uint32_t page) const;
+
+    using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+
+    PageFile& file_;
+    const FormatLayout& layout_;
+    uint32_t originalCount_;
+    uint32_t nextPage_;
+    std::map<uint32_t, Bytes> dirty_;  // shared with the handles given out
+    size_t dirtyNewPages_ = 0;
+    bool open_ = true;
+};
+
+}  // namespace jet::wr
