@@ -8,6 +8,7 @@
 #include "shiftwell/unattended/unattended_view.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
+#include "shiftwell/migration/migration.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
 
@@ -119,7 +120,8 @@ int unattendedMain(const std::vector<std::string>& args) {
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
-    main.setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs});
+    migration::Migration migration(main);
+    main.setPhases(RunPhases{nullptr, &migration, nullptr, &dialogs});
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();

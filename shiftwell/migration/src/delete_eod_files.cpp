@@ -1,0 +1,85 @@
+// DeleteEODFiles: the old EOD files (Quorvanta_RA\*.EOD) of every data
+// location that the installation's index DataTables\Q_IDX1.BTR names.
+//
+// The index is a file of 341-byte records; the location is the 255-byte
+// path field at offset 31 (code page 1252, blank-filled or ended by a zero
+// byte, "X:\...\" with its trailing backslash). Each location's files are
+// deleted once, however often the index names it. The index is only read,
+// and closed on every path out.
+#include <cctype>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "jet/text_codec.h"
+#include "platform/files.h"
+#include "platform/vb_error.h"
+#include "shiftwell/migration/migration.h"
+
+namespace shiftwell::migration {
+namespace {
+
+constexpr std::size_t kIndexRecordLength = 341;
+constexpr std::size_t kPathOffset = 31;
+constexpr std::size_t kPathLength = 255;
+constexpr char kEodPattern[] = "Quorvanta_RA\\*.EOD";
+
+// The location a record names, or the empty text when it names none.
+std::string locationOf(const std::string& record) {
+    const std::string field = record.substr(kPathOffset, kPathLength);
+    std::string text = jet::cp1252ToUtf8(
+        std::span(reinterpret_cast<const uint8_t*>(field.data()), field.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.size() >= 2) {
+        std::string driveMark = text.substr(1, 2);
+        for (char& c : driveMark) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (driveMark != ":\\") text.clear();
+    }
+    const std::size_t zero = text.find('\0', 1);
+    if (zero != std::string::npos) text.erase(zero);
+    return text;
+}
+
+}  // namespace
+
+bool Migration::DeleteEODFiles() {
+    if (noDestination("DeleteEODFiles")) return false;
+    std::vector<std::string> locations;
+    std::string lastPath;
+    try {
+        const std::string index = context_.m_InstPath + "DataTables\\Q_IDX1.BTR";
+        if (!context_.fileExist(index)) return false;
+        const std::string searching = "Searching old EOD files...";
+        context_.AddProcessingItem(searching);
+        context_.WriteLog(searching);
+        {
+            platform::RecordFile file =
+                platform::RecordFile::open(context_.fs(), index, kIndexRecordLength);
+            const std::int64_t records = file.recordCount();
+            for (std::int64_t n = 1; n <= records; ++n) {
+                lastPath = locationOf(file.get(n));
+                if (!lastPath.empty() && context_.fileExist(lastPath + kEodPattern)) {
+                    bool listed = false;
+                    for (const std::string& location : locations) listed = listed || location == lastPath;
+                    const std::string line =
+                        (listed ? "Duplicate: " : "Removing: ") + lastPath + kEodPattern;
+                    if (!listed) locations.push_back(lastPath);
+                    context_.AddProcessingItem(line);
+                    context_.WriteLog(line);
+                }
+                context_.DoEvents();
+            }
+        }
+        for (const std::string& location : locations) {
+            lastPath = location;
+            if (context_.fileExist(location + kEodPattern)) context_.fs().kill(location + kEodPattern);
+            context_.DoEvents();
+        }
+    } catch (const platform::VbError& error) {
+        context_.MsgBox("DeleteEODFilesErr: " + std::to_string(error.number()) + "  " + lastPath +
+                        kEodPattern);
+    }
+    return false;
+}
+
+}  // namespace shiftwell::migration
