@@ -1,6 +1,7 @@
 // TransferRecords of an old database's orders into a copy of the template,
 // in a sandbox machine, through the headless view of `shiftwell
-// --unattended` (every list line written out, here to /dev/null).
+// --unattended` (every list line formatted and written to a stream that
+// drops it, so the figure is the transfer's and not the terminal's).
 //
 //   bench_migration_transfer OLD.mdb TEMPLATE.mdb
 //
@@ -8,7 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <iostream>
 
 #include "platform/special_folders.h"
@@ -16,6 +18,16 @@
 #include "shiftwell/run/run_context.h"
 #include "shiftwell/unattended/unattended_view.h"
 #include "world/sandbox.h"
+
+namespace {
+
+class DroppingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -30,7 +42,8 @@ int main(int argc, char** argv) {
     auto fs = box.fileSystem();
     fs->setCurrentDirectory("C:\\Upgrade");
     const platform::SpecialFolders special{platform::Settings{}};
-    std::ofstream discard("/dev/null");
+    DroppingBuffer dropped;
+    std::ostream discard(&dropped);
     shiftwell::UnattendedView view(discard, discard);
     shiftwell::RunContext context(*fs, special, "C:\\Upgrade", view);
     context.m_AppPath = "C:\\Upgrade\\";

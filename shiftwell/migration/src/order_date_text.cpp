@@ -1,27 +1,42 @@
 #include "shiftwell/migration/order_date_text.h"
 
-#include <cstdio>
 
 #include "jet/number_text.h"
 
 namespace shiftwell::migration {
 namespace {
 
+int digits(const std::string& text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
 // From the engine's "YYYY-MM-DD HH:MM:SS" (rounded to the second).
 std::string shortDateText(jet::DateTime when) {
     const std::string iso = jet::dateTimeText(when);
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(iso.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute,
-                    &second) != 6) {
+    if (iso.size() != 19 || iso[4] != '-' || iso[7] != '-' || iso[13] != ':') {
         return iso;  // outside the dates the calendar holds
     }
-    std::string text = std::to_string(month) + "/" + std::to_string(day) + "/" +
-                       std::to_string(year);
+    const int hour = digits(iso, 11, 2);
+    const int minute = digits(iso, 14, 2);
+    const int second = digits(iso, 17, 2);
+    std::string text = std::to_string(digits(iso, 5, 2)) + '/' + std::to_string(digits(iso, 8, 2)) +
+                       '/' + iso.substr(0, 4);
     if (hour == 0 && minute == 0 && second == 0) return text;
-    char time[32];
-    std::snprintf(time, sizeof time, " %d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute,
-                  second, hour < 12 ? "AM" : "PM");
-    return text + time;
+    text += ' ';
+    text += std::to_string(hour % 12 == 0 ? 12 : hour % 12);
+    text += ':';
+    appendTwoDigits(text, minute);
+    text += ':';
+    appendTwoDigits(text, second);
+    text += hour < 12 ? " AM" : " PM";
+    return text;
 }
 
 }  // namespace

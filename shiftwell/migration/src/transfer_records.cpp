@@ -3,18 +3,27 @@
 // with the sixteen order columns; the engine converts each value to the new
 // column's type or refuses it. The old database is opened read-only.
 //
+// The records are added through the engine's import in one write rather
+// than one write per record: a large table moves at the speed of an export
+// and import, and the new table holds either none or all of them.
+//
 // An error in the middle is reported under the routine's name; both
 // connections are closed, the new database's work is dropped (it stays the
 // fresh template) and the caller skips the rest of the installation, so the
 // old database keeps its name and nothing is lost.
 #include <array>
 #include <cctype>
+#include <exception>
+#include <istream>
 #include <string>
+
+#include "jet/write_csv_import.h"
 
 #include "platform/vb_error.h"
 #include "shiftwell/migration/migration.h"
 #include "shiftwell/migration/order_columns.h"
 #include "shiftwell/migration/order_date_text.h"
+#include "shiftwell/migration/orders_csv_source.h"
 #include "shiftwell/migration/provider_errors.h"
 
 namespace shiftwell::migration {
@@ -120,36 +129,37 @@ void Migration::emptyNewTable(const std::string& table) {
     context_.AddProcessingItem("-------");
 }
 
+// The old records go to the engine's import as one stream (see
+// OrdersCsvSource): the engine converts each value to the new column's type
+// and stores the whole table in one write, or refuses the record it cannot
+// store and stores nothing.
 void Migration::copyOrders(const std::string& table) {
     context_.AddProcessingItem("TABLE: " + table);
     rsDb_ = openTable(cnDb_, table, jet::LockType::ReadOnly);
     rsDbNew_ = openTable(cnDbNew_, table, jet::LockType::Optimistic);
-    long count = 0;
-    if (!rsDb_.eof()) {
-        check(rsDb_.moveFirst(), EngineFailure::ReadFailed, cnDb_);
-        count = 1;
-    }
+    if (!rsDb_.eof()) check(rsDb_.moveFirst(), EngineFailure::ReadFailed, cnDb_);
     std::array<std::size_t, kOrderColumns.size()> from{};
     if (!rsDb_.eof()) {
         from = oldColumnIndexes(rsDb_, cnDb_);
         checkNewColumns(rsDbNew_, cnDbNew_);
     }
-    while (!rsDb_.eof()) {
-        auto record = rsDb_.currentValuesView();
-        if (!record) throw ProviderError(EngineFailure::ReadFailed, cnDb_.describe(record.error()));
-        const std::vector<jet::Value>& values = **record;
-        check(rsDbNew_.addNew(), EngineFailure::WriteFailed, cnDbNew_);
-        for (std::size_t i = 0; i < kOrderColumns.size(); ++i) {
-            check(rsDbNew_.setField(kOrderColumns[i].writeTo, values[from[i]]),
-                  EngineFailure::ValueNotAccepted, cnDbNew_);
-        }
-        check(rsDbNew_.update(), EngineFailure::WriteFailed, cnDbNew_);
-        context_.AddProcessingItem("Transferring orders for date: " +
-                                   orderDateText(values[from[0]]));
+    const std::string newTable = rsDbNew_.definition().name;
+    rsDbNew_.close();
+    OrdersCsvSource source(rsDb_, cnDb_, from, [this](const jet::Value& creationDate) {
+        context_.AddProcessingItem("Transferring orders for date: " + orderDateText(creationDate));
         context_.DoEvents();
-        check(rsDb_.moveNext(), EngineFailure::ReadFailed, cnDb_);
-        if (!rsDb_.eof()) ++count;
+    });
+    std::istream records(&source);
+    const auto imported = jet::importCsv(cnDbNew_.database(), newTable, records, cnDb_.file());
+    if (source.failure()) std::rethrow_exception(source.failure());
+    if (!imported) {
+        // A record refused names its line; anything else is the write itself.
+        const std::string message = cnDbNew_.describe(imported.error());
+        const bool refused = message.find(": line ") != std::string::npos;
+        throw ProviderError(refused ? EngineFailure::ValueNotAccepted : EngineFailure::WriteFailed,
+                            message);
     }
+    const long count = source.records();
     if (count > 0) {
         const std::string transferred =
             std::to_string(count) + " Records transferred to new Quorvanta.MDB...";
@@ -158,7 +168,6 @@ void Migration::copyOrders(const std::string& table) {
     }
     context_.AddProcessingItem("-------");
     rsDb_.close();
-    rsDbNew_.close();
 }
 
 // Step 9: both connections closed, the new database's work put in place.

@@ -149,9 +149,11 @@ TEST_F(TransferRecords, AnErrorInTheMiddleLeavesTheTemplateAndTheOldDatabase) {
          {{{"QuorID", Value::text("12")}, {"OrderID", Value::longInteger(1)}},
           {{"QuorID", Value::text("x7")}, {"OrderID", Value::longInteger(2)}},
           {{"QuorID", Value::text("9")}, {"OrderID", Value::longInteger(3)}}},
-         1,
-         "TransferRecords error: -2147217887 D:\\Q\\QuorvantaNew.mdb: table 'Orders': setting "
-         "field 'QuorID': column QuorID: cannot store a Text value in a Long column: not a number"},
+         2,  // the refused record's line comes before the error
+         // line 1 of the import names the columns, line 3 is the second record
+         "TransferRecords error: -2147217887 D:\\Q\\QuorvantaNew.mdb: table 'Orders': "
+         "D:\\Q\\Quorvanta.mdb: line 3: column QuorID: cannot store a Text value in a Long "
+         "column: not a number"},
         {"a column the old table lacks", withoutRisk, {{{"OrderID", Value::longInteger(1)}}}, 0,
          "TransferRecords error: 3265 D:\\Q\\Quorvanta.mdb: table 'Orders': Fields: no column "
          "'risk'"},
