@@ -179,6 +179,24 @@ TEST_F(TransferRecords, AnErrorInTheMiddleLeavesTheTemplateAndTheOldDatabase) {
     }
 }
 
+// The new database must have the orders table under the old one's name.
+TEST_F(TransferRecords, ANewDatabaseWithoutTheOrdersTableIsAnError) {
+    writeOldOrders(threeOrders());
+    jet::DatabaseSchema portfoliosOnly = layouts::newLayoutSchema();
+    portfoliosOnly.tables.erase(portfoliosOnly.tables.begin());
+    writeDatabase(kNewDb, portfoliosOnly, {});
+    const auto newBytes = bytes(kNewDb);
+
+    EXPECT_TRUE(migration->TransferRecords());
+
+    EXPECT_EQ(view.processing,
+              (Lines{kStart, kPreparing,
+                     "TransferRecords error: -2147217865 D:\\Q\\QuorvantaNew.mdb: no table named "
+                     "'Orders'"}));
+    expectClosedAndClean();
+    EXPECT_EQ(bytes(kNewDb), newBytes);
+}
+
 TEST_F(TransferRecords, AnOldDatabaseThatCannotBeOpenedEndsBeforeTheNewOneIsTried) {
     placeTemplate();
 
