@@ -18,8 +18,6 @@
 #include <string>
 
 #include "jet/write_csv_import.h"
-
-#include "platform/vb_error.h"
 #include "shiftwell/migration/migration.h"
 #include "shiftwell/migration/order_columns.h"
 #include "shiftwell/migration/order_date_text.h"

@@ -8,6 +8,7 @@
 //   TableNotFound      -2147217865   no table or query of that name
 //   ColumnNotFound            3265   no field of that name in the record
 //   ValueNotAccepted   -2147217887   a value the column's type cannot take
+//                                    (the import names the refused record)
 //   ReadFailed         -2147467259   a page that cannot be read
 //   WriteFailed        -2147467259   the system refused a write
 //
