@@ -6,12 +6,12 @@
 // byte, "X:\...\" with its trailing backslash). Each location's files are
 // deleted once, however often the index names it. The index is only read,
 // and closed on every path out.
+#include <iconv.h>
+
 #include <cctype>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "jet/text_codec.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "shiftwell/migration/migration.h"
@@ -24,11 +24,28 @@ constexpr std::size_t kPathOffset = 31;
 constexpr std::size_t kPathLength = 255;
 constexpr char kEodPattern[] = "Quorvanta_RA\\*.EOD";
 
+// Code page 1252 to UTF-8 (the bytes as they are if the system lacks it).
+std::string fromCodePage1252(const std::string& bytes) {
+    const iconv_t convert = iconv_open("UTF-8", "CP1252");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return bytes;
+    std::string out(bytes.size() * 3, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0 && iconv(convert, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        // A byte the code page leaves undefined is passed over.
+        ++in;
+        --inLeft;
+    }
+    iconv_close(convert);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 // The location a record names, or the empty text when it names none.
 std::string locationOf(const std::string& record) {
-    const std::string field = record.substr(kPathOffset, kPathLength);
-    std::string text = jet::cp1252ToUtf8(
-        std::span(reinterpret_cast<const uint8_t*>(field.data()), field.size()));
+    std::string text = fromCodePage1252(record.substr(kPathOffset, kPathLength));
     text.erase(text.find_last_not_of(' ') + 1);
     if (text.size() >= 2) {
         std::string driveMark = text.substr(1, 2);

@@ -1,10 +1,18 @@
 #include "shiftwell/migration/order_date_text.h"
 
 
-#include "jet/number_text.h"
+#include <charconv>
 
 namespace shiftwell::migration {
 namespace {
+
+// printf's %.<precision>g.
+std::string generalText(double value, int precision) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
+                                   precision).ptr;
+    return std::string(text, end);
+}
 
 int digits(const std::string& text, std::size_t at, std::size_t count) {
     int value = 0;
@@ -58,21 +66,12 @@ std::string orderDateText(const jet::Value& value) {
             return std::to_string(value.asInteger());
         case Kind::Long:
             return std::to_string(value.asLong());
-        case Kind::Single: {
-            std::string text;
-            jet::appendGeneral(text, value.asSingle(), 7);
-            return text;
-        }
-        case Kind::Double: {
-            std::string text;
-            jet::appendGeneral(text, value.asDouble(), 15);
-            return text;
-        }
-        case Kind::Currency: {
-            std::string text;
-            jet::appendGeneral(text, static_cast<double>(value.asCurrency().units) / 10000.0, 15);
-            return text;
-        }
+        case Kind::Single:
+            return generalText(value.asSingle(), 7);
+        case Kind::Double:
+            return generalText(value.asDouble(), 15);
+        case Kind::Currency:
+            return generalText(static_cast<double>(value.asCurrency().units) / 10000.0, 15);
         case Kind::Guid:
             return jet::guidText(value.asGuid());
         case Kind::Decimal:

@@ -1,19 +1,28 @@
 #include "shiftwell/migration/orders_csv_source.h"
 
+#include <charconv>
+
 #include "jet/csv_export.h"
-#include "jet/number_text.h"
 #include "shiftwell/migration/provider_errors.h"
 
 namespace shiftwell::migration {
 namespace {
 
+// %.17g: enough digits for every double to read back exactly.
+void appendExact(std::string& out, double value) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+    out.append(text, end);
+}
+
 void appendCell(std::string& out, const jet::Value& value) {
     switch (value.kind()) {
         case jet::Value::Kind::Double:
-            jet::appendGeneral(out, value.asDouble(), 17);
+            appendExact(out, value.asDouble());
             break;
         case jet::Value::Kind::Single:
-            jet::appendGeneral(out, static_cast<double>(value.asSingle()), 17);
+            appendExact(out, static_cast<double>(value.asSingle()));
             break;
         default:
             jet::appendCsvCell(out, value);

@@ -103,6 +103,17 @@ TEST_F(DeleteEodFiles, AnIndexOf700BytesHoldsTwoRecords) {
     EXPECT_EQ(left("C:\\Tail\\"), Lines{"Day1.EOD"});
 }
 
+// The index holds code page 1252; the file system speaks UTF-8.
+TEST_F(DeleteEodFiles, ALocationOutsideAsciiIsFound) {
+    eodFiles("C:\\Café\\", 1);
+    box.writeFile(kIndex, recordWithField("C:\\Caf\xE9\\"));
+
+    EXPECT_FALSE(migration->DeleteEODFiles());
+
+    EXPECT_EQ(view.processing, (Lines{kSearching, "Removing: C:\\Café\\Quorvanta_RA\\*.EOD"}));
+    EXPECT_TRUE(left("C:\\Café\\").empty());
+}
+
 TEST_F(DeleteEodFiles, ALocationWithoutEodFilesGivesNoLine) {
     box.makeFolder("C:\\Empty\\Quorvanta_RA");
     box.writeFile(kIndex, world::makeBtrRecord("C:\\Empty\\", 1));
