@@ -173,8 +173,13 @@ void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& o
         }
         Status("Transfering records...");
         RestoreAppDir();
-        phases_.migration->TransferRecords();
+        const bool transferFailed = phases_.migration->TransferRecords();
         RestoreAppDir();
+        if (transferFailed) {
+            ++rowIndex;
+            ++outcome.skipped;
+            continue;
+        }
         Status("Saving old MDB file...");
         if (phases_.migration->ReNameMDB()) {
             outcome.leftEarly = true;

@@ -21,7 +21,7 @@ public:
 class UnbuiltMigration final : public MigrationPhases {
 public:
     bool validateMDB() override { throw NotBuiltError("validateMDB"); }
-    void TransferRecords() override { throw NotBuiltError("TransferRecords"); }
+    bool TransferRecords() override { throw NotBuiltError("TransferRecords"); }
     bool ReNameMDB() override { throw NotBuiltError("ReNameMDB"); }
     bool DeleteAtbLayout() override { throw NotBuiltError("DeleteAtbLayout"); }
     bool DeleteEODFiles() override { throw NotBuiltError("DeleteEODFiles"); }

@@ -9,6 +9,7 @@
 #include "platform/start_check.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
+#include "shiftwell/migration/migration.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
 
@@ -132,7 +133,8 @@ int unattendedMain(const std::vector<std::string>& args) {
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
-    main.setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs});
+    migration::Migration migration(main);
+    main.setPhases(RunPhases{nullptr, &migration, nullptr, &dialogs});
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();

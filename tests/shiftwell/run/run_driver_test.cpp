@@ -151,6 +151,33 @@ TEST_F(RunDriver, AnInstallationThatFailsValidationIsSkippedAndTheNextUsesItsOwn
     EXPECT_TRUE(view.closed);
 }
 
+TEST_F(RunDriver, AFailedTransferSkipsTheRestOfItsInstallationAndTheRunGoesOn) {
+    auto& m = startWithPhases();
+    listAuto({"D:\\One\\A", "D:\\Two\\B"}, {0, 1});
+    m.lstAutoPaths.setCurrentIndex(0);
+    phases->transferFailsIn = documents() + "\\Quorvanta-01-A\\";
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_EQ(outcome.end, RunEnd::Completed);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_FALSE(outcome.fullyDone());
+    Lines afterValidation;
+    for (const auto& call : phases->calls) {
+        if (call.rfind("validateMDB", 0) == 0 || !afterValidation.empty()) {
+            afterValidation.push_back(call);
+        }
+    }
+    const std::string b = programFiles() + "\\Quorvanta-02-B";
+    EXPECT_EQ(afterValidation,
+              (Lines{"validateMDB[" + documents() + "\\Quorvanta-01-A\\]", "TransferRecords",
+                     "validateMDB[" + documents() + "\\Quorvanta-02-B\\]", "TransferRecords",
+                     "ReNameMDB", "DeleteAtbLayout", "DeleteEODFiles",
+                     "CopyQuorvantaToFolder(" + b + ")", "AddNewSigSizFiles",
+                     "CopyDirscoutToFolder(" + b + ")", "UnZipCHM_Help", "frmInfo",
+                     "CloseConnections"}));
+}
+
 TEST_F(RunDriver, ReNameFailureEndsTheInstallationsButTheListIsClearedAndTheWindowCloses) {
     auto& m = startWithPhases();
     listAuto({"D:\\One\\A", "D:\\Keep", "D:\\Two\\B", "D:\\Three\\C"}, {0, 2, 3});

@@ -59,7 +59,10 @@ public:
                           const std::string& newPath) override;
     void SharedDataFolders() override { calls.push_back("SharedDataFolders"); }
     bool validateMDB() override;
-    void TransferRecords() override { calls.push_back("TransferRecords"); }
+    bool TransferRecords() override {
+        calls.push_back("TransferRecords");
+        return context_.m_InstPath == transferFailsIn;
+    }
     bool ReNameMDB() override;
     bool DeleteAtbLayout() override { calls.push_back("DeleteAtbLayout"); return false; }
     bool DeleteEODFiles() override { calls.push_back("DeleteEODFiles"); return false; }
@@ -87,6 +90,7 @@ public:
     std::vector<std::string> calls;
     std::set<std::string> invalidData;  // m_InstPath values whose validation fails
     std::string reNameFailsIn;          // m_InstPath where ReNameMDB fails
+    std::string transferFailsIn;        // m_InstPath where TransferRecords fails
     bool relocationFails = false;
     bool addChangeEntries = true;
     bool warningExit = false;

@@ -2,6 +2,7 @@
 
 #include "platform/special_folders.h"
 #include "world/btr_record.h"
+#include "world/orders_database.h"
 
 namespace world {
 
@@ -21,7 +22,7 @@ std::string gblName(const std::string& folder) {
 void buildInstallation(const Sandbox& box, const Installation& inst, int serial) {
     const std::string& f = inst.folder;
     box.writeFile(join(f, "Quorvanta.Exe"), "MZ old Quorvanta program\n");
-    box.writeFile(join(f, "Quorvanta.MDB"), "old orders database of " + f + "\n");
+    writeOldDatabase(box.host(join(f, "Quorvanta.MDB")), serial);
     box.writeFile(join(f, "im32.dll"), "MZ im32\n");
     box.writeFile(join(f, "vbis5032.dll"), "MZ vbis5032\n");
     box.writeFile(join(f, "Setup.EXE"), "MZ setup\n");

@@ -47,7 +47,7 @@ struct RunOutcome {
     explicit RunOutcome(RunEnd how = RunEnd::NoMode) : end(how) {}
 
     RunEnd end;
-    int skipped = 0;         // installations whose validation failed
+    int skipped = 0;         // installations whose validation or transfer failed
     bool leftEarly = false;  // ReNameMDB or DeleteAtbLayout ended the per-installation phase
     std::string failure;     // what ended a PhaseFailed run
 

@@ -39,7 +39,9 @@ class MigrationPhases {
 public:
     virtual ~MigrationPhases() = default;
     virtual bool validateMDB() = 0;  // true: skip this installation
-    virtual void TransferRecords() = 0;
+    // true: the transfer failed in the middle (reported); the old database
+    // keeps its name and the rest of this installation is skipped.
+    virtual bool TransferRecords() = 0;
     virtual bool ReNameMDB() = 0;        // true: no further installation
     virtual bool DeleteAtbLayout() = 0;  // true: no further installation
     virtual bool DeleteEODFiles() = 0;

@@ -1,0 +1,142 @@
+#include "shiftwell/migration/connection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "platform/vb_error.h"
+#include "platform/win_path.h"
+#include "shiftwell/migration/connection_strings.h"
+#include "shiftwell/migration/provider_errors.h"
+
+namespace shiftwell::migration {
+namespace {
+
+// Flushes a file or folder to disk; false when the system refuses.
+bool syncToDisk(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+Connection::~Connection() {
+    if (isOpen()) Abandon();
+}
+
+void Connection::Open(platform::FileSystem& fs, std::string_view connectionString,
+                      std::string_view userId, std::string_view password, Access access) {
+    if (isOpen()) Abandon();
+    if (!platform::equalsNoCase(userId, "Admin") || !password.empty()) {
+        throw ProviderError(EngineFailure::NotAValidAccount,
+                            "Connection.Open: not a valid account name or password for user '" +
+                                std::string(userId) + "'");
+    }
+    const std::optional<std::string> source = dataSourceOf(connectionString);
+    if (!source || source->empty()) {
+        throw ProviderError(EngineFailure::CannotOpenFile,
+                            "Connection.Open: the connection string names no data source");
+    }
+    access_ = access;
+    try {
+        winPath_ = fs.fullPathText(*source);
+    } catch (const platform::VbError& error) {
+        winPath_ = *source;
+        fail(error.what());
+    }
+    const std::optional<std::filesystem::path> host = fs.findHost(winPath_);
+    if (!host || !fs.isFile(winPath_)) fail("could not find the file");
+    host_ = *host;
+
+    std::filesystem::path opened = host_;
+    if (access == Access::Write) {
+        working_ = host_;
+        working_ += kWorkingCopySuffix;
+        std::error_code ec;
+        std::filesystem::copy_file(host_, working_,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) fail("cannot make the working copy: " + ec.message());
+        opened = working_;
+    }
+    auto database = jet::Database::open(
+        opened.string(), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
+    if (!database) {
+        const std::string message = describe(database.error());
+        if (!working_.empty()) std::filesystem::remove(working_);
+        working_.clear();
+        throw ProviderError(EngineFailure::CannotOpenFile, message);
+    }
+    database_ = std::move(*database);
+}
+
+void Connection::Close() {
+    if (!isOpen()) return;
+    if (access_ == Access::Write) {
+        putWorkInPlace();
+    }
+    database_.reset();
+    working_.clear();
+}
+
+void Connection::putWorkInPlace() {
+    const jet::Status closed = database_->close();
+    if (!closed) {
+        const std::string message = describe(closed.error());
+        Abandon();
+        throw ProviderError(EngineFailure::WriteFailed, message);
+    }
+    database_.reset();
+    if (!syncToDisk(working_, O_RDONLY) || std::rename(working_.c_str(), host_.c_str()) != 0) {
+        const std::string cause = std::strerror(errno);
+        Abandon();
+        throw ProviderError(EngineFailure::WriteFailed,
+                            winPath_ + ": Connection.Close: cannot put the work in place: " + cause);
+    }
+    syncToDisk(host_.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+void Connection::Abandon() {
+    database_.reset();
+    if (!working_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(working_, ignored);
+        working_.clear();
+    }
+}
+
+bool Connection::holds(const platform::FileSystem& fs, std::string_view path) const {
+    if (!isOpen()) return false;
+    try {
+        return platform::equalsNoCase(fs.fullPathText(path), winPath_);
+    } catch (const platform::VbError&) {
+        return false;
+    }
+}
+
+std::string Connection::describe(const jet::Error& error) const {
+    std::string message = error.message();
+    if (!working_.empty()) message = replaceAll(message, working_.string(), winPath_);
+    return replaceAll(message, host_.string(), winPath_);
+}
+
+void Connection::fail(const std::string& cause) const {
+    throw ProviderError(EngineFailure::CannotOpenFile,
+                        winPath_ + ": Connection.Open: " + cause);
+}
+
+}  // namespace shiftwell::migration
