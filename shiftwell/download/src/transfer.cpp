@@ -85,13 +85,13 @@ TransferFailure describe(CURLcode code, CURL* easy, const TransferLimits& limits
             curl_off_t connected = 0;
             curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
             if (connected == 0) {
-                return {kTimedOut, "No connection within " +
-                                       std::to_string(limits.connectTimeoutSeconds) +
-                                       " seconds ([download] connect_timeout_seconds)"};
+                return {kTimedOut, "No connection within the connect time-out ([download] "
+                                   "connect_timeout_seconds = " +
+                                       std::to_string(limits.connectTimeoutSeconds) + ")"};
             }
-            return {kTimedOut, "The transfer stalled: less than one byte a second for " +
-                                   std::to_string(limits.lowSpeedSeconds) +
-                                   " seconds ([download] low_speed_seconds)"};
+            return {kTimedOut, "The transfer stalled: less than one byte a second ([download] "
+                               "low_speed_seconds = " +
+                                   std::to_string(limits.lowSpeedSeconds) + ")"};
         }
         case CURLE_HTTP_RETURNED_ERROR: {
             long status = 0;

@@ -4,6 +4,7 @@
 #include "shiftwell/unattended/unattended_main.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -151,7 +152,7 @@ int unattendedMain(const std::vector<std::string>& args) {
         return usageError(error.what());
     }
 
-    if (options.programFile && !env.fs->isFile(*options.programFile)) {
+    if (options.programFile && !std::filesystem::is_regular_file(*options.programFile)) {
         return usageError("--program-file " + *options.programFile + ": no such file");
     }
 

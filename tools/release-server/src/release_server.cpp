@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kPath[] = "/cgi-bin/download.cgi";
 constexpr char kBinary[] = "application/octet-stream";
-constexpr std::size_t kBytesBeforeStall = 100;
 
 bool isDownloadQuery(const httplib::Request& request) {
     return request.get_param_value("f") == "dl" && request.get_param_value("v") == "3" &&
@@ -61,10 +60,10 @@ struct ReleaseServer::State {
                 response.set_redirect(r.location);
                 break;
             case Answer::Stall:
-                sendPart(r.file, std::min(kBytesBeforeStall, r.file.size()), true, response);
+                sendPart(r.file, std::min(r.sentBytes, r.file.size()), true, response);
                 break;
             case Answer::CutShort:
-                sendPart(r.file, std::min(r.cutAfter, r.file.size()), false, response);
+                sendPart(r.file, std::min(r.sentBytes, r.file.size()), false, response);
                 break;
         }
     }
@@ -98,6 +97,10 @@ ReleaseServer::ReleaseServer(Release release, int port) : state_(std::make_uniqu
         throw std::runtime_error("release server: cannot listen on 127.0.0.1 port " + std::to_string(port));
     }
     state->thread = std::thread([state] { state->server.listen_after_bind(); });
+    // Until the server runs, a stop would go unheard and the thread never end.
+    while (!state->server.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 ReleaseServer::~ReleaseServer() {

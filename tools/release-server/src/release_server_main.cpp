@@ -15,12 +15,13 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: release-server --file FILE [--signature SIG] [--port N]\n"
-    "                      [--message TEXT | --redirect URL | --stall | --cut-after N]\n"
+    "                      [--message TEXT | --redirect URL | --stall [--sent-bytes N] |\n"
+    "                       --cut-after N]\n"
     "Serves FILE at http://127.0.0.1:PORT/cgi-bin/download.cgi?f=dl&v=3&b and SIG\n"
     "(default FILE.sig) at the same address followed by &sig. In place of the file:\n"
     "  --message TEXT   answer with TEXT (a server message)\n"
     "  --redirect URL   answer with a redirect to URL\n"
-    "  --stall          send the first 100 bytes, then nothing\n"
+    "  --stall          send the first 100 bytes (or N of --sent-bytes), then nothing\n"
     "  --cut-after N    send N bytes, then close the connection\n"
     "Prints http://127.0.0.1:PORT on its first line; runs until SIGINT or SIGTERM.\n";
 
@@ -68,9 +69,11 @@ int main(int argc, char** argv) {
         } else if (a == "--redirect") {
             release.answer = releaseserver::Answer::Redirect;
             release.location = args[++i];
+        } else if (a == "--sent-bytes") {
+            release.sentBytes = std::stoul(args[++i]);
         } else if (a == "--cut-after") {
             release.answer = releaseserver::Answer::CutShort;
-            release.cutAfter = std::stoul(args[++i]);
+            release.sentBytes = std::stoul(args[++i]);
         } else {
             return usage("unknown option " + a);
         }

@@ -109,8 +109,6 @@ void FrmMsg::showEvent(QShowEvent* event) {
     }
 }
 
-// Escape or the window manager: the dialog closes and sfrmMsg stays; never
-// in the middle of a transfer.
 void FrmMsg::reject() {
     if (downloading_) {
         return;

@@ -15,8 +15,8 @@ enum class Answer {
     File,      // the program file
     Message,   // `message` as the whole reply
     Redirect,  // a 302 to `location`
-    Stall,     // the first bytes of the file, then nothing until the server stops
-    CutShort,  // `cutAfter` bytes of the file, then the connection closes
+    Stall,     // `sentBytes` of the file, then nothing until the server stops
+    CutShort,  // `sentBytes` of the file, then the connection closes
 };
 
 struct Release {
@@ -25,7 +25,7 @@ struct Release {
     Answer answer = Answer::File;
     std::string message;
     std::string location;
-    std::size_t cutAfter = 0;
+    std::size_t sentBytes = 100;  // of a stall or a reply cut short
 };
 
 class ReleaseServer {

@@ -45,10 +45,13 @@ public:
     QPushButton* cmdExit;
     QProgressBar* progress;
 
+    // Escape or the window manager: closes the dialog, leaving sfrmMsg as it
+    // is; ignored while a transfer runs.
+    void reject() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void cmdDownload_Click();
