@@ -78,6 +78,19 @@ TEST_F(DownloadFileTest, TheSignatureMayComeAsBase64Text) {
     EXPECT_EQ(box.readFile(kDestination), file);
 }
 
+// A redirect to another http address is followed; only other protocols are refused.
+TEST_F(DownloadFileTest, ARedirectToHttpIsFollowed) {
+    const std::string file = programBytes(1200);
+    ReleaseServer mirror(downloadtest::signedRelease(file));
+    Release redirect = downloadtest::signedRelease(file);
+    redirect.answer = Answer::Redirect;
+    redirect.location = mirror.baseAddress() + "/cgi-bin/download.cgi?f=dl&v=3&b";
+    ReleaseServer server(redirect);
+    EXPECT_TRUE(download(settingsFor(server)));
+    EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
+    EXPECT_EQ(box.readFile(kDestination), file);
+}
+
 // A file left by an earlier attempt is replaced, never appended to.
 TEST_F(DownloadFileTest, AnEarlierFileIsReplaced) {
     box.writeFile(kDestination, programBytes(9000, 'E'));
