@@ -37,3 +37,17 @@ std::optional<std::string> facilityGap(const ClientBuild& client) {
 }
 
 }  // namespace shiftwell::download
+
+namespace shiftwell::download {
+
+bool InstallInetControl(RunContext& context, const ClientBuild& client) {
+    const auto gap = facilityGap(client);
+    if (!gap) {
+        return false;
+    }
+    context.Status(*gap);
+    context.MsgBox(facilityMissingText());
+    return true;
+}
+
+}  // namespace shiftwell::download

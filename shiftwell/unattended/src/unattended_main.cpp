@@ -42,17 +42,6 @@ private:
     RunContext& context_;
 };
 
-// Start-up's check of the download facility; false (with the message of a
-// control that cannot be installed) ends the program.
-bool downloadFacilityReady(FrmMain& main) {
-    if (const auto gap = download::facilityGap(download::installedClient())) {
-        std::cerr << "shiftwell: " << *gap << std::endl;
-        main.MsgBox(download::facilityMissingText());
-        return false;
-    }
-    return true;
-}
-
 std::optional<std::vector<std::uint8_t>> readHostFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -169,7 +158,7 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return kExitFailed;
     }
-    if (!downloadFacilityReady(main) ||
+    if (download::InstallInetControl(main) ||
         (!options.dryRun && !obtainProgramFile(main, env.settings.download, options.programFile))) {
         main.UnloadMainWindow();
         return kExitFailed;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shiftwell/run/run_context.h"
+
 namespace shiftwell::download {
 
 // "Can not install MsInet.Ocx. Contact Quorvanta for help."
@@ -23,5 +25,11 @@ ClientBuild installedClient();
 // What is missing from a build for the download, or nothing when it can
 // fetch http and https.
 std::optional<std::string> facilityGap(const ClientBuild& client);
+
+// Start-up's step for the transfer component: True when the download cannot
+// work, after the cause on the status line and the box "Can not install
+// MsInet.Ocx. Contact Quorvanta for help."; the caller then unloads the
+// main window, which ends the program.
+bool InstallInetControl(RunContext& context, const ClientBuild& client = installedClient());
 
 }  // namespace shiftwell::download
