@@ -1,9 +1,16 @@
-// `shiftwell --unattended`: start-up, the new program file from a local file,
-// the installation folders chosen as in manual mode, the run, shut-down.
+// `shiftwell --unattended`: start-up, the new program file downloaded (or
+// taken from --program-file) and verified, the installation folders chosen as
+// in manual mode, the run, shut-down.
 #include "shiftwell/unattended/unattended_main.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "shiftwell/unattended/unattended_view.h"
 #include "platform/start_check.h"
@@ -12,6 +19,10 @@
 #include "shiftwell/migration/migration.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
+#include "shiftwell/download/download_facility.h"
+#include "shiftwell/download/download_file.h"
+#include "shiftwell/download/request_address.h"
+#include "shiftwell/download/verified_placement.h"
 
 namespace shiftwell {
 namespace {
@@ -21,23 +32,52 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-// Copies the new program file (a host path) into Shiftwell's folder through
-// the file system, and checks it is there.
-bool placeProgramFile(FrmMain& main, const std::string& file) {
-    const std::string target = main.m_AppPath + kProgramFileName;
-    try {
-        main.fs().fileCopy(file, target);
-    } catch (const platform::VbError& error) {
-        std::cerr << "shiftwell: cannot place " << file << " as " << target << ": Error "
-                  << error.number() << " " << error.what() << std::endl;
+// The download's message boxes, as the run's: "TITLE: text" on stderr.
+class BoxOutlet final : public download::DownloadOutlet {
+public:
+    explicit BoxOutlet(RunContext& context) : context_(context) {}
+    void messageBox(const std::string& text, const std::string& title, download::BoxIcon) override {
+        context_.MsgBox(text, title);
+    }
+
+private:
+    RunContext& context_;
+};
+
+std::optional<std::vector<std::uint8_t>> readHostFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The new program file into Shiftwell's folder: downloaded as frmMsg does,
+// or taken from a host file with its signature beside it in FILE.sig. Either
+// way only a verified file is placed.
+bool obtainProgramFile(FrmMain& main, const platform::DownloadSettings& settings,
+                       const std::optional<std::string>& programFile) {
+    BoxOutlet outlet(main);
+    const std::string destination = download::destinationPath(main.programFolder());
+    if (!programFile) {
+        const download::DownloadSetup setup{download::TransferLimits::from(settings), settings.signingKey};
+        if (!download::DownloadFile(download::requestAddress(settings), destination, main.fs(), setup,
+                                    outlet)) {
+            return false;
+        }
+        main.MsgBox("Download Complete", "Done");
+        return true;
+    }
+    const auto file = readHostFile(*programFile);
+    const std::string signatureFile = *programFile + ".sig";
+    const auto signature = readHostFile(signatureFile);
+    if (!file || !signature) {
+        download::ReportUnverified(*programFile,
+                                   "its signature file '" + signatureFile + "' cannot be read", outlet);
         return false;
     }
-    if (!main.fileExist(target)) {
-        std::cerr << "shiftwell: " << target << " is not there after copying " << file
-                  << std::endl;
-        return false;
-    }
-    return true;
+    return download::PlaceVerifiedFile(main.fs(), *file, *signature, settings.signingKey, *programFile,
+                                       destination, outlet);
 }
 
 // Adds each folder as the folder list does in manual mode, then ticks it.
@@ -98,13 +138,6 @@ int unattendedMain(const std::vector<std::string>& args) {
         std::cout << unattendedHelp();
         return kExitDone;
     }
-    if (!options.dryRun) {
-        if (!options.programFile) {
-            return usageError(
-                "--program-file FILE is needed: the download of Quorvanta.Exe is not built into "
-                "this Shiftwell yet");
-        }
-    }
     platform::Environment env;
     try {
         env = platform::makeEnvironment(options.platform, platform::ownExecutableFolder());
@@ -140,7 +173,8 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return kExitFailed;
     }
-    if (!options.dryRun && !placeProgramFile(main, *options.programFile)) {
+    if (download::InstallInetControl(main) ||
+        (!options.dryRun && !obtainProgramFile(main, env.settings.download, options.programFile))) {
         main.UnloadMainWindow();
         return kExitFailed;
     }

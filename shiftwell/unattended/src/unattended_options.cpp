@@ -70,7 +70,9 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
 std::string unattendedHelp() {
     return std::string(
                "Usage: shiftwell --unattended [options]\n"
-               "Upgrades the Quorvanta installations named with --path, without windows.\n"
+               "Upgrades the Quorvanta installations named with --path, without windows. The new\n"
+               "Quorvanta.Exe is downloaded from [download] base_address of the settings and\n"
+               "placed only when its signature verifies with [download] signing_key.\n"
                "\n"
                "  --unattended       run without windows (required for everything below)\n"
                "  --path WINPATH     an installation folder to upgrade, such as D:\\Trading\\Stocks\n"
@@ -79,8 +81,9 @@ std::string unattendedHelp() {
                "                     answer the *.GBL warning with Continue (without it: Exit;\n"
                "                     a dry run plans as after Continue)\n"
                "  --program-file FILE\n"
-               "                     the new Quorvanta.Exe, placed into Shiftwell's folder after\n"
-               "                     start-up has deleted an old one (needed unless --dry-run)\n"
+               "                     the new Quorvanta.Exe from a file instead of the download;\n"
+               "                     like a download it must verify, with its signature in\n"
+               "                     FILE.sig (64 bytes or their base64 text)\n"
                "  --dry-run          print the plan and change nothing on disk\n"
                "  --help             this text\n") +
            platform::kPlatformOptionsHelp +

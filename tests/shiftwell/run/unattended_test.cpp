@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "release_signing/release_signing.h"
+#include "shiftwell/download/base64.h"
 #include "test_support/program_run.h"
 #include "world/standard_world.h"
 
@@ -22,6 +24,7 @@ protected:
         box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
         newProgram = box.root() / "new-Quorvanta.Exe";
         std::ofstream(newProgram) << "MZ new Quorvanta program";
+        signNewProgram();
     }
 
     // Started from Shiftwell's folder, as an operator starts it.
@@ -30,6 +33,19 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
                                        box.host("C:\\Upgrade"));
+    }
+
+    // The program file is placed only with a good signature: FILE.sig beside
+    // it, the public key in Shiftwell's settings.
+    void signNewProgram() {
+        const releasesigning::KeyPair key = releasesigning::generateKeyPair();
+        const std::string content = "MZ new Quorvanta program";
+        const auto signature =
+            releasesigning::sign(key.privateKey, releasesigning::Bytes(content.begin(), content.end()));
+        std::ofstream(newProgram.string() + ".sig", std::ios::binary)
+            << std::string(signature.begin(), signature.end());
+        box.writeFile("C:\\Upgrade\\shiftwell.ini",
+                      "[download]\nsigning_key = " + shiftwell::download::base64Encode(key.publicKey) + "\n");
     }
 
     world::Sandbox box;
@@ -59,8 +75,6 @@ TEST_F(Unattended, UsageErrorsExitWithTwoAndChangeNothing) {
     const Case cases[] = {
         {{"--unattended", "--bogus"}, "shiftwell: unknown option --bogus"},
         {{"--unattended", "--path"}, "shiftwell: --path needs a value"},
-        {{"--unattended", "--path", "D:\\Trading\\Stocks"},
-         "shiftwell: --program-file FILE is needed"},
         {{"--unattended", "--program-file", "/no/such/file", "--path", "D:\\Trading\\Stocks"},
          "shiftwell: --program-file /no/such/file: no such file"},
     };

@@ -1,0 +1,74 @@
+// frmMsg, the download dialog: shows the message of frmMain.sfrmMsg, fetches
+// the new Quorvanta.Exe into Shiftwell's folder with "Download Quorvanta.Exe",
+// and ends the program through "Exit Upgrade Program", which empties
+// sfrmMsg. It never closes itself after a download: the main window's
+// Timer1 finds the file and unloads it.
+//
+// While a transfer runs the dialog keeps painting, a progress bar shows the
+// bytes received of those expected, and "Exit Upgrade Program" stays
+// available: it stops the transfer, and nothing is written.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "platform/settings.h"
+#include "shiftwell/download/download_outlet.h"
+#include "shiftwell/run/frm_main.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace shiftwell::download {
+
+class FrmMsg final : public QDialog, private DownloadOutlet {
+public:
+    FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owner = nullptr);
+    ~FrmMsg() override;
+
+    // Sets lblMain to `text`.
+    void FillLbl(const std::string& text);
+    // Closes the dialog (the main window's timer, or cmdExit); a running
+    // transfer stops.
+    void Unload();
+    // The dialog that is open, if any, for the main window's timer.
+    static FrmMsg* current();
+
+    // Message boxes go here instead of on the screen (tests).
+    using BoxHook = std::function<void(const std::string& text, const std::string& title, BoxIcon icon)>;
+    void setBoxHook(BoxHook hook) { boxHook_ = std::move(hook); }
+
+    QLabel* lblMain;
+    QPushButton* cmdDownload;
+    QPushButton* cmdExit;
+    QProgressBar* progress;
+
+    // Escape or the window manager: closes the dialog, leaving sfrmMsg as it
+    // is; ignored while a transfer runs.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void cmdDownload_Click();
+    void cmdExit_Click();
+    void messageBox(const std::string& text, const std::string& title, BoxIcon icon) override;
+    bool transferGoesOn(std::uint64_t received, std::uint64_t expected) override;
+
+    FrmMain& main_;
+    platform::DownloadSettings settings_;
+    BoxHook boxHook_;
+    bool downloading_ = false;
+    bool unloaded_ = false;
+};
+
+// Shows frmMsg modally over the main window; returns when the dialog has
+// been unloaded. The caller then reads main.sfrmMsg: empty means the operator
+// left, and the program ends.
+void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner);
+
+}  // namespace shiftwell::download

@@ -1,0 +1,49 @@
+#include "shiftwell/download/download_facility.h"
+
+#include <gtest/gtest.h>
+
+#include "world/sandbox.h"
+
+namespace shiftwell::download {
+namespace {
+
+TEST(DownloadFacility, ThisBuildFetchesHttpAndHttps) {
+    EXPECT_EQ(facilityGap(installedClient()), std::nullopt);
+}
+
+TEST(DownloadFacility, AClientWithoutHttpsOrTlsIsNotEnough) {
+    EXPECT_EQ(facilityGap({{"http", "ftp"}, "OpenSSL/3.0"}), "libcurl cannot fetch https");
+    EXPECT_EQ(facilityGap({{"https"}, "OpenSSL/3.0"}), "libcurl cannot fetch http");
+    EXPECT_EQ(facilityGap({{"http", "https"}, ""}), "libcurl has no TLS library for https");
+}
+
+class BoxView final : public RunView {
+public:
+    void messageBox(const std::string& text, const std::string& title) override {
+        boxes.push_back(title + ": " + text);
+    }
+    void statusChanged(const std::string& text) override { statuses.push_back(text); }
+    std::vector<std::string> boxes;
+    std::vector<std::string> statuses;
+};
+
+// Start-up ends the program with the old message when the download cannot work.
+TEST(DownloadFacility, InstallInetControlFailsWithTheMessageOfTheComponent) {
+    const world::Sandbox box = world::Sandbox::create("facility", {'C'});
+    box.makeFolder("C:\\Upgrade");
+    const auto fs = box.fileSystem();
+    const platform::SpecialFolders special{platform::Settings{}};
+    BoxView view;
+    RunContext context(*fs, special, "C:\\Upgrade", view);
+
+    EXPECT_FALSE(InstallInetControl(context, {{"http", "https"}, "OpenSSL/3.0"}));
+    EXPECT_EQ(view.boxes, std::vector<std::string>{});
+
+    EXPECT_TRUE(InstallInetControl(context, {{"http"}, ""}));
+    EXPECT_EQ(view.boxes, std::vector<std::string>{
+                              "QuorvantaUpgrade: Can not install MsInet.Ocx. Contact Quorvanta for help."});
+    EXPECT_EQ(view.statuses, std::vector<std::string>{"libcurl cannot fetch https"});
+}
+
+}  // namespace
+}  // namespace shiftwell::download

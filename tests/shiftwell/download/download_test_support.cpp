@@ -1,0 +1,40 @@
+#include "download_test_support.h"
+
+#include "shiftwell/download/base64.h"
+
+namespace downloadtest {
+
+const releasesigning::KeyPair& testKey() {
+    static const releasesigning::KeyPair key = releasesigning::generateKeyPair();
+    return key;
+}
+
+std::string testKeyText() { return shiftwell::download::base64Encode(testKey().publicKey); }
+
+std::string programBytes(std::size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(seed + i * 7);
+    }
+    if (size >= 2) {
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+    }
+    return bytes;
+}
+
+Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string signatureOf(const std::string& file) {
+    const Bytes signature = releasesigning::sign(testKey().privateKey, toBytes(file));
+    return std::string(signature.begin(), signature.end());
+}
+
+releaseserver::Release signedRelease(const std::string& file) {
+    releaseserver::Release release;
+    release.file = file;
+    release.signature = signatureOf(file);
+    return release;
+}
+
+}  // namespace downloadtest

@@ -1,0 +1,54 @@
+// What the download tests share: a signing key made once, program files of
+// a given size with their signatures, a sandbox with Shiftwell's folder, and
+// an outlet that records the boxes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "release_server/release_server.h"
+#include "release_signing/release_signing.h"
+#include "shiftwell/download/download_outlet.h"
+
+namespace downloadtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One key pair for the whole test program.
+const releasesigning::KeyPair& testKey();
+// Its public key as [download] signing_key holds it.
+std::string testKeyText();
+
+// A program file of `size` bytes whose content depends on `seed`.
+std::string programBytes(std::size_t size, char seed = 'Q');
+// The raw 64-byte signature of `file` with the test key.
+std::string signatureOf(const std::string& file);
+// The release of a file signed with the test key.
+releaseserver::Release signedRelease(const std::string& file);
+
+Bytes toBytes(const std::string& text);
+
+// Records each box as "TITLE: text"; transferGoesOn asks `goOn`.
+class RecordingOutlet : public shiftwell::download::DownloadOutlet {
+public:
+    void messageBox(const std::string& text, const std::string& title,
+                    shiftwell::download::BoxIcon) override {
+        boxes.push_back(title + ": " + text);
+    }
+    bool transferGoesOn(std::uint64_t received, std::uint64_t expected) override {
+        progress.emplace_back(received, expected);
+        return goOn ? goOn(received) : true;
+    }
+    bool saw(std::uint64_t received, std::uint64_t expected) const {
+        return std::find(progress.begin(), progress.end(), std::pair(received, expected)) != progress.end();
+    }
+
+    std::vector<std::string> boxes;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;  // received, expected
+    std::function<bool(std::uint64_t received)> goOn;
+};
+
+}  // namespace downloadtest
