@@ -8,6 +8,8 @@
 #include "shiftwell/unattended/unattended_view.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
+#include "shiftwell/deploy/deployment.h"
+#include "shiftwell/relocation/relocation.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
 
@@ -119,7 +121,12 @@ int unattendedMain(const std::vector<std::string>& args) {
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
-    main.setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs});
+    // Files are deleted only when this run has copied and checked them.
+    CopyLedger ledger;
+    VerifiedCopier copier(main.fs(), ledger);
+    Deployment deployment(main, copier, ledger);
+    Relocation relocation(main, copier, deployment);
+    main.setPhases(RunPhases{&relocation, nullptr, &deployment, &dialogs});
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();
