@@ -59,15 +59,14 @@ using Contents = std::map<std::string, int>;
 
 class KillTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        newProgram_ = stdfs::temp_directory_path() / ("qv-kill-program-" + std::to_string(::getpid()));
-        std::ofstream(newProgram_, std::ios::binary) << slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe");
-    }
-    void TearDown() override { stdfs::remove(newProgram_); }
-
+    // A machine with the standard world and the new program file beside it
+    // (on drive D:, where the drive map reaches it).
     world::Sandbox freshWorld() {
         world::Sandbox box = world::Sandbox::create("shiftwell-kill");
         world::buildWorld(box, world::standardWorldSpec(stdfs::path(QV_DIST_DIR)));
+        box.writeFile("D:\\Download\\Quorvanta.Exe",
+                      slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe"));
+        newProgram_ = box.host("D:\\Download\\Quorvanta.Exe");
         return box;
     }
 

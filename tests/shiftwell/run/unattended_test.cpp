@@ -40,8 +40,9 @@ protected:
     Unattended() : box(world::Sandbox::create("shiftwell-unattended")) {
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
         box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
-        newProgram = box.root() / "new-Quorvanta.Exe";
-        std::ofstream(newProgram) << "MZ new Quorvanta program";
+        // On a drive of the sandbox, where the drive map reaches it.
+        box.writeFile("D:\\Download\\new-Quorvanta.Exe", "MZ new Quorvanta program");
+        newProgram = box.host("D:\\Download\\new-Quorvanta.Exe");
     }
 
     Result run(const Lines& args) {
@@ -156,14 +157,15 @@ TEST_F(Unattended, ARunStopsLoudlyAtTheFirstPhaseNotBuilt) {
                           "--program-file", newProgram.string()});
     EXPECT_EQ(r.status, 1);
     const std::string message =
-        "CreateNewAndMove is not built into this Shiftwell yet; the run stops here.";
+        "validateMDB is not built into this Shiftwell yet; the run stops here.";
     EXPECT_TRUE(has(r.err, "QuorvantaUpgrade: " + message + "\n")) << r.err;
-    EXPECT_TRUE(has(r.out, "Creating New Paths.\n" + message + "\n")) << r.out;
+    // Relocation, removal and the shared data phase ran before it.
+    EXPECT_TRUE(has(r.out, "Adding Data\\ClcData data files.\n" + message + "\n")) << r.out;
     const std::string log = box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Log");
-    EXPECT_TRUE(has(log, "************************\r\nAdding Path: D:\\Trading\\Stocks\r\n" +
-                             message + "\r\nFinished ************************\r\n"))
-        << log;
-    EXPECT_TRUE(box.exists("D:\\Trading\\Stocks\\Rules.GBL"));
+    EXPECT_TRUE(has(log, message + "\r\nFinished ************************\r\n")) << log;
+    EXPECT_FALSE(box.exists("D:\\Trading\\Stocks\\Rules.GBL"));
+    EXPECT_TRUE(box.exists("D:\\Trading\\Stocks\\desktop.ini"));
+    EXPECT_FALSE(box.exists("D:\\Trading\\Stocks\\Notes.txt"));
 }
 
 TEST_F(Unattended, AFolderWithoutTheInstallationFilesIsRefused) {
