@@ -147,6 +147,16 @@ int unattendedMain(const std::vector<std::string>& args) {
         }
         std::cout.flush();
     }
+    // A run that stopped before its change report still changed the disk:
+    // say what, so the operator need not read the log for it.
+    if (outcome.end == RunEnd::PhaseFailed && !main.ChangeList.empty() &&
+        !main.ChangeList[0].empty()) {
+        std::cout << "Changes made before the run stopped:\n";
+        for (const std::string& entry : main.ChangeList) {
+            std::cout << entry << '\n';
+        }
+        std::cout.flush();
+    }
     if (!main.mainWindowClosed()) {
         main.UnloadMainWindow();
     }
