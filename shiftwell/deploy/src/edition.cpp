@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <functional>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/vb_error.h"
@@ -22,41 +25,88 @@ std::string editionPattern(std::string_view marker) {
     return out;
 }
 
+namespace {
+
+// Every marker ends in "_Edition": one pass finds where that common tail
+// occurs, and only there are the markers compared whole.
+constexpr std::string_view kCommonTail = "_Edition";
+
+// Where `tail` occurs in data[from, size): Horspool's skip over a table of
+// 256 shifts, the way grep -F searches.
+class TailSearcher {
+public:
+    explicit TailSearcher(std::string tail) : tail_(std::move(tail)) {
+        shift_.fill(tail_.size());
+        for (std::size_t i = 0; i + 1 < tail_.size(); ++i) {
+            shift_[static_cast<unsigned char>(tail_[i])] = tail_.size() - 1 - i;
+        }
+    }
+    const std::string& tail() const { return tail_; }
+    // The offset just past the first occurrence at or after `from`, or 0.
+    std::size_t endOfNext(const char* data, std::size_t size, std::size_t from) const {
+        const std::size_t n = tail_.size();
+        const char last = tail_[n - 1];
+        for (std::size_t at = from; at + n <= size;) {
+            const char c = data[at + n - 1];
+            if (c == last && std::memcmp(data + at, tail_.data(), n - 1) == 0) return at + n;
+            at += shift_[static_cast<unsigned char>(c)];
+        }
+        return 0;
+    }
+
+private:
+    std::string tail_;
+    std::array<std::size_t, 256> shift_{};
+};
+
+// The lowest code whose marker lies in the window, or nullptr.
+const EditionMarker* markerIn(const char* data, std::size_t size, const TailSearcher& tail,
+                              const std::vector<std::string>& patterns) {
+    const EditionMarker* best = nullptr;
+    for (std::size_t from = 0, end; (end = tail.endOfNext(data, size, from)) != 0;
+         from = end - tail.tail().size() + 1) {
+        for (std::size_t m = 0; m < patterns.size(); ++m) {
+            const std::string& p = patterns[m];
+            if (end >= p.size() && std::memcmp(data + end - p.size(), p.data(), p.size()) == 0 &&
+                (best == nullptr || kEditionMarkers[m].code < best->code)) {
+                best = &kEditionMarkers[m];
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 const EditionMarker* scanForEdition(int fd, long long length, const std::string& name) {
     constexpr std::size_t kOverlap = 39;
-    struct Searcher {
-        const EditionMarker* marker;
-        std::string pattern;
-    };
-    std::vector<Searcher> searchers;
-    for (const EditionMarker& m : kEditionMarkers) searchers.push_back({&m, editionPattern(m.text)});
+    std::vector<std::string> patterns;
+    for (const EditionMarker& m : kEditionMarkers) patterns.push_back(editionPattern(m.text));
+    const TailSearcher tail(editionPattern(kCommonTail));
 
     const auto total = static_cast<std::size_t>(length);
     const std::size_t chunk = total / 10 == 0 ? total : total / 10;
-    std::vector<char> window;
-    window.reserve(kOverlap + chunk);
+    // One buffer for every window, left uninitialised: each byte is read
+    // into it before it is searched.
+    const std::unique_ptr<char[]> buffer(new char[kOverlap + chunk]);
     std::size_t carried = 0;
     for (std::size_t at = 0; at < total;) {
         const std::size_t want = std::min(chunk, total - at);
-        window.resize(carried + want);
         std::size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::pread(fd, window.data() + carried + got, want - got,
+            const ssize_t n = ::pread(fd, buffer.get() + carried + got, want - got,
                                       static_cast<off_t>(at + got));
             if (n < 0) platform::throwFromErrno(errno, "GetEdition", name);
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
         }
-        window.resize(carried + got);
-        for (const Searcher& s : searchers) {
-            const auto hit = std::search(window.begin(), window.end(),
-                                         std::boyer_moore_horspool_searcher(s.pattern.begin(), s.pattern.end()));
-            if (hit != window.end()) return s.marker;
-        }
+        const std::size_t size = carried + got;
+        if (const EditionMarker* found = markerIn(buffer.get(), size, tail, patterns)) return found;
         if (got == 0) break;
         at += got;
-        carried = std::min(kOverlap, window.size());
-        std::copy(window.end() - static_cast<std::ptrdiff_t>(carried), window.end(), window.begin());
+        const std::size_t keep = std::min(kOverlap, size);
+        std::memmove(buffer.get(), buffer.get() + size - keep, keep);
+        carried = keep;
     }
     return nullptr;
 }
