@@ -16,7 +16,9 @@
 #include "platform/start_check.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
+#include "shiftwell/deploy/deployment.h"
 #include "shiftwell/migration/migration.h"
+#include "shiftwell/relocation/relocation.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
 #include "shiftwell/download/download_facility.h"
@@ -167,7 +169,12 @@ int unattendedMain(const std::vector<std::string>& args) {
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
     migration::Migration migration(main);
-    main.setPhases(RunPhases{nullptr, &migration, nullptr, &dialogs});
+    // Files are deleted only when this run has copied and checked them.
+    CopyLedger ledger;
+    VerifiedCopier copier(main.fs(), ledger);
+    Deployment deployment(main, copier, ledger);
+    Relocation relocation(main, copier, deployment);
+    main.setPhases(RunPhases{&relocation, &migration, &deployment, &dialogs});
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();
@@ -186,6 +193,16 @@ int unattendedMain(const std::vector<std::string>& args) {
     if (outcome.end == RunEnd::Planned) {
         for (const std::string& line : PlanLines(MakeRunPlan(main))) {
             std::cout << line << '\n';
+        }
+        std::cout.flush();
+    }
+    // A run that stopped before its change report still changed the disk:
+    // say what, so the operator need not read the log for it.
+    if (outcome.end == RunEnd::PhaseFailed && !main.ChangeList.empty() &&
+        !main.ChangeList[0].empty()) {
+        std::cout << "Changes made before the run stopped:\n";
+        for (const std::string& entry : main.ChangeList) {
+            std::cout << entry << '\n';
         }
         std::cout.flush();
     }

@@ -17,13 +17,24 @@ using Lines = std::vector<std::string>;
 
 using Result = testsupport::ProgramResult;
 
+// The new program file as a release brings it, with its edition marker
+// (UTF-16LE) that picks the help file.
+std::string newProgramContent() {
+    std::string content = "MZ new Quorvanta program ";
+    for (const char c : std::string("Professional_Edition")) {
+        content += c;
+        content += '\0';
+    }
+    return content;
+}
+
 class Unattended : public ::testing::Test {
 protected:
     Unattended() : box(world::Sandbox::create("shiftwell-unattended")) {
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
         box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
         newProgram = box.root() / "new-Quorvanta.Exe";
-        std::ofstream(newProgram) << "MZ new Quorvanta program";
+        std::ofstream(newProgram, std::ios::binary) << newProgramContent();
         signNewProgram();
     }
 
@@ -39,7 +50,7 @@ protected:
     // it, the public key in Shiftwell's settings.
     void signNewProgram() {
         const releasesigning::KeyPair key = releasesigning::generateKeyPair();
-        const std::string content = "MZ new Quorvanta program";
+        const std::string content = newProgramContent();
         const auto signature =
             releasesigning::sign(key.privateKey, releasesigning::Bytes(content.begin(), content.end()));
         std::ofstream(newProgram.string() + ".sig", std::ios::binary)
@@ -157,7 +168,7 @@ TEST_F(Unattended, DeclinedWarningExitsWithThreeAndChangesNothing) {
                            "installation(s).")) << r.err;
     EXPECT_TRUE(has(r.err, "with this installation. |  |  Click the Continue Button")) << r.err;
     // Start-up replaced the old program file and the chosen folder was logged.
-    EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), "MZ new Quorvanta program");
+    EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), newProgramContent());
     Lines changed;
     const auto after = box.listing();
     std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
@@ -165,19 +176,26 @@ TEST_F(Unattended, DeclinedWarningExitsWithThreeAndChangesNothing) {
     EXPECT_EQ(changed, Lines{"C:\\Upgrade\\QuorvantaUpgrade.Log"});
 }
 
-TEST_F(Unattended, ARunStopsLoudlyAtTheFirstPhaseNotBuilt) {
+// The whole road without a window: relocation, removal, shared data,
+// migration, retirement and deployment, then the change report.
+TEST_F(Unattended, TheWholeUpgradeRunsToItsEnd) {
     const Result r = run({"--unattended", "--accept-gbl-deletion", "--path", "D:\\Trading\\Stocks",
                           "--program-file", newProgram.string()});
-    EXPECT_EQ(r.status, 1);
-    const std::string message =
-        "CreateNewAndMove is not built into this Shiftwell yet; the run stops here.";
-    EXPECT_TRUE(has(r.err, "QuorvantaUpgrade: " + message + "\n")) << r.err;
-    EXPECT_TRUE(has(r.out, "Creating New Paths.\n" + message + "\n")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.err, "QuorvantaUpgrade: ")) << r.err;
+    EXPECT_TRUE(has(r.out, "Transferring orders for date: ")) << r.out;
+    EXPECT_TRUE(has(r.out, "Finished...\nBelow is a list of the folders and files that have been "
+                           "changed.\n")) << r.out;
+    const std::string program = "C:\\Program Files\\Quorvanta-01-Stocks";
+    EXPECT_EQ(box.readFile(program + "\\Quorvanta.Exe"), newProgramContent());
+    EXPECT_TRUE(box.exists(program + "\\Dirscout.Exe"));
+    EXPECT_FALSE(box.exists(program + "\\Notes.txt")) << "data files leave the program folder";
+    EXPECT_TRUE(box.exists(world::defaultDocumentsFolder() + "\\Quorvanta-01-Stocks\\Quorvanta.mdb"));
+    EXPECT_FALSE(box.exists("D:\\Trading\\Stocks\\Rules.GBL"));
+    EXPECT_FALSE(box.exists("D:\\Trading\\Stocks\\Notes.txt"));
+    EXPECT_TRUE(box.exists("D:\\Trading\\Stocks\\desktop.ini")) << "hidden files stay";
     const std::string log = box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Log");
-    EXPECT_TRUE(has(log, "************************\r\nAdding Path: D:\\Trading\\Stocks\r\n" +
-                             message + "\r\nFinished ************************\r\n"))
-        << log;
-    EXPECT_TRUE(box.exists("D:\\Trading\\Stocks\\Rules.GBL"));
+    EXPECT_TRUE(log.ends_with("Finished ************************\r\n")) << log;
 }
 
 TEST_F(Unattended, AFolderWithoutTheInstallationFilesIsRefused) {

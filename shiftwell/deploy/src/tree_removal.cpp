@@ -1,0 +1,140 @@
+#include "shiftwell/deploy/tree_removal.h"
+
+#include <unistd.h>
+
+#include "platform/vb_error.h"
+#include "platform/win_path.h"
+#include "shiftwell/relocation/program_files.h"
+
+namespace shiftwell {
+namespace {
+
+bool dotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+std::vector<platform::DirEntry> listFolder(RunContext& context, const std::string& folder) {
+    try {
+        return context.fs().dir(folder + "\\*.*", platform::attr::kDirectory);
+    } catch (const platform::VbError&) {
+        return {};
+    }
+}
+
+bool isFolder(int attributes) { return (attributes & platform::attr::kDirectory) != 0; }
+bool isLink(int attributes) { return (attributes & platform::attr::kReparsePoint) != 0; }
+
+}  // namespace
+
+std::int32_t CountPathSeparators(std::string_view path) {
+    std::int32_t count = 0;
+    for (char c : platform::trimBlanks(path)) {
+        if (c == '\\' || c == '/') ++count;
+    }
+    return count;
+}
+
+TreeRemoval::TreeRemoval(RunContext& context, CopyLedger& ledger)
+    : context_(context), ledger_(ledger) {}
+
+void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
+    DeleteFolderFiles(folder, !deleteAll);
+    SubFolderCnt = 0;
+    SubFolders.assign(1, std::string());
+    SubFolderDepth.assign(1, 0);
+    CollectSubFolders(folder);
+
+    std::int32_t deepest = 0, shallowest = 1000;
+    for (std::int32_t i = 1; i <= SubFolderCnt; ++i) {
+        const std::int32_t depth = SubFolderDepth[static_cast<std::size_t>(i)];
+        if (depth > deepest) deepest = depth;
+        if (depth > 0 && depth < shallowest) shallowest = depth;
+    }
+    if (deepest > 0) {
+        for (std::int32_t d = deepest; d >= shallowest; --d) {
+            for (std::int32_t k = 1; k <= SubFolderCnt; ++k) {
+                if (SubFolderDepth[static_cast<std::size_t>(k)] != d) continue;
+                try {
+                    context_.fs().rmDir(SubFolders[static_cast<std::size_t>(k)]);
+                } catch (const platform::VbError&) {
+                    // Not empty: it stays.
+                }
+            }
+        }
+    }
+    if (context_.DirectoryExist(folder)) {
+        try {
+            context_.fs().rmDir(folder);
+        } catch (const platform::VbError&) {
+        }
+    }
+}
+
+void TreeRemoval::DeleteFolderFiles(const std::string& folder, bool keepPrograms) {
+    if (context_.m_CancelAutoFl) {
+        context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
+        return;
+    }
+    const std::vector<platform::DirEntry> entries = listFolder(context_, folder);
+    std::string folderHost;
+    if (!entries.empty()) {
+        if (auto host = context_.fs().findHost(folder)) folderHost = host->string();
+    }
+    std::vector<std::string> folders;
+    for (const platform::DirEntry& e : entries) {
+        if (!(keepPrograms && isProgramFile(e.name)) && !dotEntry(e.name)) {
+            if (!isFolder(e.attributes)) {
+                deleteFile(folderHost, folder + "\\" + e.name, e.name, e.attributes);
+            } else if (!isLink(e.attributes)) {
+                folders.push_back(e.name);
+            }
+        }
+        context_.DoEvents();
+    }
+    for (const std::string& name : folders) {
+        DeleteFolderFiles(folder + "\\" + name, keepPrograms);
+        context_.DoEvents();
+    }
+}
+
+void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& path,
+                             const std::string& name, int attributes) {
+    std::string full;
+    try {
+        full = context_.fs().fullPathText(path);
+    } catch (const platform::VbError&) {
+        return;
+    }
+    if (!isUpgradeLog(name) && !ledger_.verified(full)) {
+        ledger_.reportKept(context_, full);
+        return;
+    }
+    try {
+        if ((attributes & platform::attr::kReadOnly) != 0) {
+            context_.fs().setAttr(path, platform::attr::kNormal);
+        }
+    } catch (const platform::VbError&) {
+        return;
+    }
+    if (folderHost.empty()) return;
+    // Unlinked directly: the listing has just named it in this folder.
+    ::unlink((folderHost + "/" + name).c_str());
+}
+
+void TreeRemoval::CollectSubFolders(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const platform::DirEntry& e : listFolder(context_, folder)) {
+        if (!dotEntry(e.name) && isFolder(e.attributes) && !isLink(e.attributes)) {
+            const std::string path = folder + "\\" + e.name;
+            found.push_back(path);
+            ++SubFolderCnt;
+            SubFolders.push_back(path);
+            SubFolderDepth.push_back(CountPathSeparators(path));
+        }
+        context_.DoEvents();
+    }
+    for (const std::string& path : found) {
+        CollectSubFolders(path);
+        context_.DoEvents();
+    }
+}
+
+}  // namespace shiftwell

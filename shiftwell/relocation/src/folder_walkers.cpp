@@ -1,0 +1,164 @@
+#include "shiftwell/relocation/folder_walkers.h"
+
+#include <set>
+#include <vector>
+
+#include "platform/vb_error.h"
+#include "platform/win_path.h"
+#include "shiftwell/relocation/program_files.h"
+
+namespace shiftwell {
+namespace {
+
+bool dotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+bool isFolder(const platform::DirEntry& e) {
+    return (e.attributes & platform::attr::kDirectory) != 0;
+}
+
+// A folder the walkers may enter: a real folder, not a link to one.
+bool walkable(const platform::DirEntry& e) {
+    return isFolder(e) && !dotEntry(e.name) && (e.attributes & platform::attr::kReparsePoint) == 0;
+}
+
+std::string withoutTrailingBackslash(std::string path) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::string destinationFolder(std::size_t rootLength, const std::string& source,
+                              const std::string& destRoot) {
+    return destRoot + (rootLength < source.size() ? source.substr(rootLength) : std::string());
+}
+
+FolderWalkers::FolderWalkers(RunContext& context, VerifiedCopier& copier)
+    : context_(context), copier_(copier) {}
+
+bool FolderWalkers::cancelled() {
+    if (!context_.m_CancelAutoFl) return false;
+    context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
+    return true;
+}
+
+void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::string& source,
+                                        const std::string& destRoot) {
+    if (cancelled()) return;
+    const std::string dest = destinationFolder(rootLength, source, destRoot);
+    std::vector<platform::DirEntry> entries;
+    try {
+        entries = context_.fs().dir(source + "\\*.*", platform::attr::kDirectory);
+    } catch (const platform::VbError&) {
+        return;
+    }
+    std::vector<std::string> folders;
+    for (const platform::DirEntry& e : entries) {
+        if (walkable(e)) folders.push_back(e.name);
+        context_.DoEvents();
+    }
+    for (const std::string& name : folders) {
+        const std::string path = dest + "\\" + name;
+        try {
+            if (context_.fs().dir(path, platform::attr::kDirectory).empty()) {
+                context_.Report("Creating: " + path);
+                context_.fs().mkDir(path);
+            }
+        } catch (const platform::VbError&) {
+            // A folder that cannot be made: its files stay where they are.
+        }
+        context_.DoEvents();
+    }
+    for (const std::string& name : folders) {
+        DuplicateFolderTree(rootLength, source + "\\" + name, destRoot);
+        context_.DoEvents();
+    }
+}
+
+void FolderWalkers::CopyFolderFiles(std::size_t rootLength, const std::string& source,
+                                    const std::string& destRoot, bool dataOnly) {
+    copyTree(rootLength, source, destRoot, dataOnly);
+    copier_.commit();
+}
+
+void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
+                             const std::string& destRoot, bool dataOnly) {
+    if (cancelled()) return;
+    const std::string dest = destinationFolder(rootLength, source, destRoot);
+    std::vector<platform::DirEntry> entries;
+    try {
+        entries = context_.fs().dir(source + "\\*.*", platform::attr::kDirectory);
+    } catch (const platform::VbError&) {
+        return;
+    }
+    std::vector<std::string> folders;
+    for (const platform::DirEntry& e : entries) {
+        if (dotEntry(e.name) || (dataOnly && isProgramFile(e.name))) {
+            continue;
+        }
+        if (!isFolder(e)) {
+            if (!isUpgradeLog(e.name)) {
+                const std::string from = source + "\\" + e.name;
+                const std::string to = dest + "\\" + e.name;
+                context_.AddProcessingItem("Copying: " + from + " to: " + to);
+                context_.WriteLog("Copying: " + from + " to: " + to);
+                try {
+                    copier_.copy(from, to);
+                } catch (const platform::VbError&) {
+                    // Passed over: the source stays out of the ledger and is kept.
+                }
+            }
+        } else if (walkable(e)) {
+            folders.push_back(e.name);
+        }
+        context_.DoEvents();
+    }
+    for (const std::string& name : folders) {
+        copyTree(rootLength, source + "\\" + name, destRoot, dataOnly);
+        context_.DoEvents();
+    }
+}
+
+void FolderWalkers::DeleteGblFiles(std::string folder) {
+    folder = withoutTrailingBackslash(std::move(folder));
+    // A file that cannot be deleted is remembered and not tried again, so
+    // the search always ends.
+    std::set<std::string> stuck;
+    for (;;) {
+        std::vector<platform::DirEntry> found;
+        try {
+            found = context_.fs().dir(folder + "\\*.GBL", platform::attr::kNormal);
+        } catch (const platform::VbError&) {
+            return;
+        }
+        const platform::DirEntry* next = nullptr;
+        for (const platform::DirEntry& e : found) {
+            if (stuck.count(e.name) == 0) {
+                next = &e;
+                break;
+            }
+        }
+        if (next == nullptr) return;
+        const std::string name = next->name;
+        try {
+            context_.fs().kill(folder + "\\" + name);
+        } catch (const platform::VbError&) {
+            stuck.insert(name);
+            continue;
+        }
+        std::string partner = name;
+        for (std::size_t at; (at = partner.find(".GBL")) != std::string::npos;) {
+            partner.replace(at, 4, ".001");
+        }
+        if (partner == name) continue;
+        try {
+            if (!context_.fs().dir(folder + "\\" + partner, platform::attr::kNormal).empty()) {
+                context_.fs().kill(folder + "\\" + partner);
+            }
+        } catch (const platform::VbError&) {
+            // A partner that cannot be deleted stays.
+        }
+    }
+}
+
+}  // namespace shiftwell

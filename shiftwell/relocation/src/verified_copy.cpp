@@ -1,0 +1,181 @@
+#include "shiftwell/relocation/verified_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "platform/attributes.h"
+#include "platform/vb_error.h"
+
+namespace shiftwell {
+namespace {
+
+constexpr std::size_t kMaxPendingFiles = 4096;
+constexpr std::uint64_t kMaxPendingBytes = 512ull << 20;
+constexpr std::size_t kChunk = 1 << 20;
+
+// Closes a descriptor on every way out.
+struct Fd {
+    explicit Fd(int value) : fd(value) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int fd;
+};
+
+[[noreturn]] void fail(int err, const std::string& what) {
+    platform::throwFromErrno(err, "VerifiedCopier", what);
+}
+
+}  // namespace
+
+VerifiedCopier::VerifiedCopier(platform::FileSystem& fs, CopyLedger& ledger)
+    : fs_(fs), ledger_(ledger), bufferA_(kChunk), bufferB_(kChunk) {}
+
+VerifiedCopier::~VerifiedCopier() {
+    try {
+        commit();
+    } catch (...) {
+        // A destructor cannot report; uncommitted copies stay hidden temporaries.
+    }
+}
+
+std::string VerifiedCopier::tempName(const std::string& folderHost) {
+    return folderHost + "/.~qvcopy-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++counter_) + ".part";
+}
+
+void VerifiedCopier::copy(std::string_view from, std::string_view to) {
+    const std::string source = fs_.fullPathText(from);
+    const std::string target = fs_.fullPathText(to);
+    const auto sourceHost = fs_.findHost(source);
+    if (!sourceHost) {
+        throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": no such file");
+    }
+    const std::filesystem::path targetHost = fs_.hostForCreate(target);  // 76 without its folder
+    struct stat tst;
+    if (::stat(targetHost.c_str(), &tst) == 0) {
+        if (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0) {
+            throw platform::VbError(platform::vberr::kPathFileAccess,
+                                    "FileCopy: " + target + ": a folder or a read-only file");
+        }
+    }
+    Fd in(::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) fail(errno, source);
+    struct stat sst;
+    if (::fstat(in.fd, &sst) != 0) fail(errno, source);
+    if (S_ISDIR(sst.st_mode)) {
+        throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
+    }
+    const std::string temp = tempName(targetHost.parent_path().string());
+    Fd out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
+    try {
+        const auto size = static_cast<std::uint64_t>(sst.st_size);
+        copyBytes(in.fd, out.fd, size, source, target);
+        compare(in.fd, out.fd, size, target);
+        const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
+        ::futimens(out.fd, times);
+        ::fchmod(out.fd, sst.st_mode & 0777);
+        struct stat ost;
+        if (::fstat(out.fd, &ost) != 0) fail(errno, target);
+        pending_.push_back(Pending{temp, targetHost.string(), source, ost.st_dev});
+        pendingBytes_ += size;
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (pending_.size() >= kMaxPendingFiles || pendingBytes_ >= kMaxPendingBytes) {
+        commit();
+    }
+}
+
+void VerifiedCopier::copyNow(std::string_view from, std::string_view to) {
+    copy(from, to);
+    if (commit() != 0) {
+        throw platform::VbError(platform::vberr::kPathFileAccess,
+                                "FileCopy: " + fs_.fullPathText(to) + ": cannot take its name");
+    }
+}
+
+void VerifiedCopier::copyBytes(int in, int out, std::uint64_t size, std::string_view source,
+                               const std::string& what) {
+    if (fault_) {
+        if (const int err = fault_(source)) fail(err, what);
+    }
+    std::uint64_t done = 0;
+    bool kernelCopy = true;
+    while (done < size) {
+        ssize_t n;
+        if (kernelCopy) {
+            loff_t inOff = static_cast<loff_t>(done), outOff = static_cast<loff_t>(done);
+            n = ::copy_file_range(in, &inOff, out, &outOff, size - done, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            n = ::pread(in, bufferA_.data(), kChunk, static_cast<off_t>(done));
+            if (n > 0) {
+                for (ssize_t w = 0; w < n;) {
+                    const ssize_t m = ::pwrite(out, bufferA_.data() + w, static_cast<std::size_t>(n - w),
+                                               static_cast<off_t>(done) + w);
+                    if (m < 0) fail(errno, what);
+                    w += m;
+                }
+            }
+        }
+        if (n < 0) fail(errno, what);
+        if (n == 0) break;  // the source shrank while it was copied: the check below says so
+        done += static_cast<std::uint64_t>(n);
+    }
+}
+
+void VerifiedCopier::compare(int in, int out, std::uint64_t size, const std::string& what) {
+    struct stat ist, ost;
+    if (::fstat(in, &ist) != 0 || ::fstat(out, &ost) != 0) fail(errno, what);
+    if (static_cast<std::uint64_t>(ist.st_size) != size || static_cast<std::uint64_t>(ost.st_size) != size) {
+        throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's size differs");
+    }
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+        const ssize_t a = ::pread(in, bufferA_.data(), want, static_cast<off_t>(at));
+        const ssize_t b = ::pread(out, bufferB_.data(), want, static_cast<off_t>(at));
+        if (a < 0 || b < 0) fail(errno, what);
+        if (a != b || a == 0 || std::memcmp(bufferA_.data(), bufferB_.data(), static_cast<std::size_t>(a)) != 0) {
+            throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's content differs");
+        }
+        at += static_cast<std::uint64_t>(a);
+    }
+}
+
+std::size_t VerifiedCopier::commit() {
+    if (pending_.empty()) return 0;
+    std::set<std::uint64_t> flushed;
+    for (const Pending& p : pending_) {
+        if (!flushed.insert(p.device).second) continue;
+        Fd fd(::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.fd >= 0) ::syncfs(fd.fd);
+    }
+    std::size_t failed = 0;
+    for (const Pending& p : pending_) {
+        if (::rename(p.temp.c_str(), p.target.c_str()) == 0) {
+            ledger_.recordVerified(p.source);
+        } else {
+            ::unlink(p.temp.c_str());
+            ++failed;
+        }
+    }
+    pending_.clear();
+    pendingBytes_ = 0;
+    return failed;
+}
+
+}  // namespace shiftwell
