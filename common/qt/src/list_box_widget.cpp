@@ -28,17 +28,17 @@ private:
 // long line is drawn in full wherever the range lets it be scrolled to.
 class LineDelegate final : public QStyledItemDelegate {
 public:
-    LineDelegate(const common::ListBox& list, QObject* parent)
+    LineDelegate(const common::ListBox* const& list, QObject* parent)
         : QStyledItemDelegate(parent), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(std::max(1, list_.horizontalExtent()));
+        size.setWidth(std::max(1, list_->horizontalExtent()));
         return size;
     }
 
 private:
-    const common::ListBox& list_;
+    const common::ListBox* const& list_;  // the widget's shown list, wherever it points
 };
 
 }  // namespace
@@ -50,7 +50,7 @@ double FontMeasurer::lineWidth(std::string_view text) const {
 }
 
 ListBoxWidget::ListBoxWidget(QWidget* parent)
-    : QListWidget(parent), measurer_(*this), list_(measurer_) {
+    : QListWidget(parent), measurer_(*this), own_(measurer_) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // A Windows list box clips a long line; it never shortens it with "...".
@@ -58,7 +58,7 @@ ListBoxWidget::ListBoxWidget(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
     setItemDelegate(new LineDelegate(list_, this));
-    list_.setObserver(this);
+    list_->setObserver(this);
     connect(this, &QListWidget::currentRowChanged, this,
             [this](int row) { operatorChoseRow(row); });
     connect(this, &QListWidget::itemChanged, this,
@@ -69,7 +69,23 @@ ListBoxWidget::ListBoxWidget(QWidget* parent)
 // the list is gone: nothing of that may reach it.
 ListBoxWidget::~ListBoxWidget() {
     disconnect(this, nullptr, this, nullptr);
-    list_.setObserver(nullptr);
+    list_->setObserver(nullptr);
+}
+
+void ListBoxWidget::follow(common::ListBox& list) {
+    list_->setObserver(nullptr);
+    list_ = &list;
+    list_->setObserver(this);
+    const Following following(following_);
+    clear();
+    for (std::size_t i = 0; i < list_->count(); ++i) {
+        lineAdded(i, list_->text(i));
+        if (checkBoxes_ && list_->ticked(i)) {
+            item(static_cast<int>(i))->setCheckState(Qt::Checked);
+        }
+    }
+    setCurrentRow(list_->currentIndex());
+    horizontalExtentChanged(list_->horizontalExtent());
 }
 
 void ListBoxWidget::updateGeometries() {
@@ -80,7 +96,7 @@ void ListBoxWidget::updateGeometries() {
 void ListBoxWidget::changeEvent(QEvent* event) {
     QListWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        list_.forgetWidths();
+        list_->forgetWidths();
     }
 }
 
@@ -93,7 +109,7 @@ void ListBoxWidget::applyExtent() {
         return;
     }
     const Following guard(applyingExtent_);
-    const int extent = list_.horizontalExtent();
+    const int extent = list_->horizontalExtent();
     const Qt::ScrollBarPolicy policy =
         extent > viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (horizontalScrollBarPolicy() != policy) {
@@ -145,8 +161,8 @@ void ListBoxWidget::horizontalExtentChanged(int /*pixels*/) {
 }
 
 void ListBoxWidget::operatorChoseRow(int row) {
-    if (!following_ && row != list_.currentIndex()) {
-        list_.setCurrentIndex(row);
+    if (!following_ && row != list_->currentIndex()) {
+        list_->setCurrentIndex(row);
     }
 }
 
@@ -156,8 +172,8 @@ void ListBoxWidget::operatorTicked(QListWidgetItem* changed) {
     }
     const int index = row(changed);
     const bool ticked = changed->checkState() == Qt::Checked;
-    if (index >= 0 && list_.ticked(static_cast<std::size_t>(index)) != ticked) {
-        list_.setTicked(static_cast<std::size_t>(index), ticked);
+    if (index >= 0 && list_->ticked(static_cast<std::size_t>(index)) != ticked) {
+        list_->setTicked(static_cast<std::size_t>(index), ticked);
     }
 }
 

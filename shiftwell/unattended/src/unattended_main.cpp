@@ -10,6 +10,7 @@
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
+#include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
 namespace {
@@ -129,7 +130,9 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return kExitFailed;
     }
-    if (const int status = chooseFolders(main, options.paths); status >= 0) {
+    const int status = options.searchDrive ? searchAndTick(main, *options.searchDrive, std::cerr)
+                                           : chooseFolders(main, options.paths);
+    if (status >= 0) {
         main.UnloadMainWindow();
         return status;
     }

@@ -30,14 +30,20 @@ public:
     explicit ListBoxWidget(QWidget* parent = nullptr);
     ~ListBoxWidget() override;
 
-    common::ListBox& list() { return list_; }
-    const common::ListBox& list() const { return list_; }
+    common::ListBox& list() { return *list_; }
+    const common::ListBox& list() const { return *list_; }
+    // Shows `list` (a list that lives elsewhere, such as in a program's core)
+    // instead of the widget's own, from its present lines on. `list` must
+    // outlive the widget or be followed by another before it goes.
+    void follow(common::ListBox& list);
+    // Widths in this widget's font, for a list the widget is to follow.
+    const common::TextMeasurer& measurer() const { return measurer_; }
 
     // Lines get check boxes (set before lines are added).
     void setCheckBoxes(bool on) { checkBoxes_ = on; }
 
     // The range in pixels the view scrolls over.
-    int horizontalExtent() const { return list_.horizontalExtent(); }
+    int horizontalExtent() const { return list_->horizontalExtent(); }
 
 protected:
     void updateGeometries() override;
@@ -56,7 +62,8 @@ private:
     void operatorTicked(QListWidgetItem* item);
 
     FontMeasurer measurer_;
-    common::ListBox list_;
+    common::ListBox own_;
+    common::ListBox* list_ = &own_;  // the list shown: own_, or one followed
     bool checkBoxes_ = false;
     bool following_ = false;  // true while the widget follows a change of the list
     bool applyingExtent_ = false;

@@ -1,0 +1,86 @@
+// 100,000 lines appended to the processing list of Shiftwell's real window
+// (offscreen), against the same appends with the headless front end's view,
+// measured in the same run.
+//
+//   bench_window_append [LINES]     (default 100000)
+//
+// Goal: the window at most 3 times the headless view. Exits 1 when missed.
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frm_main_window.h"
+#include "shiftwell/unattended/unattended_view.h"
+#include "world/sandbox.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 3.0;
+
+std::vector<std::string> progressLines(int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "File" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x') + ".sig";
+        lines.push_back("Copying: D:\\Trading\\Stocks\\Rules\\" + name +
+                        " to: C:\\Program Files\\Quorvanta-01-Stocks\\Rules\\" + name);
+    }
+    return lines;
+}
+
+template <class F>
+double bestSeconds(int rounds, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (count <= 0) {
+        std::fprintf(stderr, "bench_window_append: LINES must be a positive number\n");
+        return 2;
+    }
+    const std::vector<std::string> lines = progressLines(count);
+    world::Sandbox box = world::Sandbox::create("bench-window-append");
+    box.makeFolder("C:\\Upgrade");
+    platform::Environment env = platform::makeEnvironment(box.options(), box.host("C:\\Upgrade"));
+    const int rounds = 3;
+
+    std::ofstream nowhere("/dev/null");
+    const double headless = bestSeconds(rounds, [&] {
+        shiftwell::UnattendedView view(nowhere, nowhere);
+        shiftwell::FrmMain main(*env.fs, env.special, env.programFolder, view);
+        for (const std::string& line : lines) main.AddProcessingItem(line);
+    });
+
+    const double windowed = bestSeconds(rounds, [&] {
+        shiftwell::ui::frmMain window(env, shiftwell::ui::WindowOptions{});
+        window.show();
+        QApplication::processEvents();
+        for (const std::string& line : lines) window.core().AddProcessingItem(line);
+        QApplication::processEvents();  // the list painted once it is done
+    });
+
+    std::printf("processing-list appends, %d lines (best of %d runs)\n", count, rounds);
+    std::printf("  baseline: headless front end's view               %9.2f ms\n", headless * 1e3);
+    std::printf("  real window, offscreen                            %9.2f ms  %5.2f x headless\n",
+                windowed * 1e3, windowed / headless);
+    const bool met = windowed / headless <= kGoal;
+    std::printf("goal: at most %.0f times the headless view: %s\n", kGoal, met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}
