@@ -30,12 +30,13 @@ double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// Four levels of folders, ten to a folder above the last level; every
+// Four levels of folders, ten to a folder above the last level (at least
+// `folders` in all); every
 // 9,973rd leaf is an installation.
 int layOut(const std::filesystem::path& root, int folders, int& installations) {
     namespace fs = std::filesystem;
     int made = 0;
-    const int leavesPer = std::max(1, folders / 1110);
+    const int leavesPer = std::max(1, (folders - 1110 + 999) / 1000);
     for (int a = 0; a < 10 && made < folders; ++a) {
         const fs::path pa = root / ("Area" + std::to_string(a));
         fs::create_directory(pa);

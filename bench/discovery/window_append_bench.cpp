@@ -1,10 +1,14 @@
 // 100,000 lines appended to the processing list of Shiftwell's real window
-// (offscreen), against the same appends with the headless front end's view,
-// measured in the same run.
+// (offscreen), against the same appends with the headless views, measured in
+// the same run:
+//   A: the unattended front end's view (each line written to /dev/null),
+//   B: a view that shows nothing (the core alone, characters counted).
+// For scale, the window again with pending events let through after every
+// 100 lines, as a run that keeps its window painted does.
 //
 //   bench_window_append [LINES]     (default 100000)
 //
-// Goal: the window at most 3 times the headless view. Exits 1 when missed.
+// Goal: the window at most 3 times both A and B. Exits 1 when missed.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -33,6 +37,11 @@ std::vector<std::string> progressLines(int count) {
     }
     return lines;
 }
+
+class NoView final : public shiftwell::RunView {
+public:
+    void messageBox(const std::string&, const std::string&) override {}
+};
 
 template <class F>
 double bestSeconds(int rounds, F&& f) {
@@ -68,6 +77,24 @@ int main(int argc, char** argv) {
         for (const std::string& line : lines) main.AddProcessingItem(line);
     });
 
+    const double bare = bestSeconds(rounds, [&] {
+        NoView view;
+        shiftwell::FrmMain main(*env.fs, env.special, env.programFolder, view);
+        for (const std::string& line : lines) main.AddProcessingItem(line);
+    });
+
+    const double painted = bestSeconds(rounds, [&] {
+        shiftwell::ui::frmMain window(env, shiftwell::ui::WindowOptions{});
+        window.show();
+        QApplication::processEvents();
+        int n = 0;
+        for (const std::string& line : lines) {
+            window.core().AddProcessingItem(line);
+            if (++n % 100 == 0) QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    });
+
     const double windowed = bestSeconds(rounds, [&] {
         shiftwell::ui::frmMain window(env, shiftwell::ui::WindowOptions{});
         window.show();
@@ -77,10 +104,15 @@ int main(int argc, char** argv) {
     });
 
     std::printf("processing-list appends, %d lines (best of %d runs)\n", count, rounds);
-    std::printf("  baseline: headless front end's view               %9.2f ms\n", headless * 1e3);
-    std::printf("  real window, offscreen                            %9.2f ms  %5.2f x headless\n",
-                windowed * 1e3, windowed / headless);
-    const bool met = windowed / headless <= kGoal;
-    std::printf("goal: at most %.0f times the headless view: %s\n", kGoal, met ? "met" : "MISSED");
+    std::printf("  baseline A: unattended front end's view            %9.2f ms\n", headless * 1e3);
+    std::printf("  baseline B: a view that shows nothing              %9.2f ms\n", bare * 1e3);
+    std::printf("                                                       time          /A       /B\n");
+    std::printf("  real window, offscreen                             %9.2f ms %8.2f %8.2f\n",
+                windowed * 1e3, windowed / headless, windowed / bare);
+    std::printf("  for scale: events let through every 100 lines      %9.2f ms %8.2f %8.2f\n",
+                painted * 1e3, painted / headless, painted / bare);
+    const bool met = windowed / headless <= kGoal && windowed / bare <= kGoal;
+    std::printf("goal: the window at most %.0f times both headless views: %s\n", kGoal,
+                met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

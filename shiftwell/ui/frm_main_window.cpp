@@ -10,6 +10,7 @@
 
 #include "common/qt/form_geometry.h"
 #include "common/qt/list_box_widget.h"
+#include "advance_measurer.h"
 #include "dialog_look.h"
 #include "folder_list_widget.h"
 #include "frm_msg_stand_in.h"
@@ -66,10 +67,13 @@ frmMain::frmMain(platform::Environment& env, WindowOptions options, QWidget* par
     setObjectName(QStringLiteral("frmMain"));
     common::qt::useDesignFont(*this);
     makeControls();
+    processingWidths_ = std::make_unique<AdvanceMeasurer>(*list(ListId::Processing));
     main_ = std::make_unique<FrmMain>(*env_.fs, env_.special, env_.programFolder, *this,
                                       options_.clock);
     main_->setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs_});
     list(ListId::Processing)->follow(main_->lstProcessing);
+    // The run adds lines by the thousand between two looks at the window.
+    list(ListId::Processing)->setDeferred(true);
     list(ListId::AutoPaths)->follow(main_->lstAutoPaths);
     list(ListId::Destination)->follow(main_->lstDestination);
     window_ = std::make_unique<WindowCore>(*main_, *this, folders_);
@@ -260,7 +264,12 @@ common::qt::ListBoxWidget* frmMain::list(ListId id) const {
 
 // --- RunView -----------------------------------------------------------------
 
-const common::TextMeasurer& frmMain::measurer(ListId id) { return list(id)->measurer(); }
+const common::TextMeasurer& frmMain::measurer(ListId id) {
+    if (id == ListId::Processing) {
+        return *processingWidths_;
+    }
+    return list(id)->measurer();
+}
 
 void frmMain::statusChanged(const std::string& text) {
     as<QLabel>(control(Control::lblStatus))->setText(shownText(text));

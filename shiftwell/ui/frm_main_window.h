@@ -115,6 +115,7 @@ private:
     bool busy_ = false;
     bool closing_ = false;
     // Made after the widgets, whose fonts measure the lists' lines.
+    std::unique_ptr<common::TextMeasurer> processingWidths_;
     std::unique_ptr<FrmMain> main_;
     std::unique_ptr<WindowCore> window_;
 };

@@ -76,16 +76,65 @@ void ListBoxWidget::follow(common::ListBox& list) {
     list_->setObserver(nullptr);
     list_ = &list;
     list_->setObserver(this);
-    const Following following(following_);
-    clear();
-    for (std::size_t i = 0; i < list_->count(); ++i) {
-        lineAdded(i, list_->text(i));
-        if (checkBoxes_ && list_->ticked(i)) {
-            item(static_cast<int>(i))->setCheckState(Qt::Checked);
-        }
+    rebuild();
+}
+
+void ListBoxWidget::setDeferred(bool on) {
+    deferred_ = on;
+    if (!on && syncPosted_) {
+        sync();
     }
-    setCurrentRow(list_->currentIndex());
+}
+
+// Shows the list's lines from the first: all of them, or those after the
+// rows already shown.
+void ListBoxWidget::showLines(std::size_t from) {
+    const Following following(following_);
+    for (std::size_t i = from; i < list_->count(); ++i) {
+        auto* line = new QListWidgetItem(QString::fromStdString(list_->text(i)));
+        if (checkBoxes_) {
+            line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
+            line->setCheckState(list_->ticked(i) ? Qt::Checked : Qt::Unchecked);
+        }
+        addItem(line);
+    }
+}
+
+void ListBoxWidget::rebuild() {
+    {
+        const Following following(following_);
+        clear();
+    }
+    showLines(0);
+    currentChanged(list_->currentIndex());
     horizontalExtentChanged(list_->horizontalExtent());
+}
+
+void ListBoxWidget::postSync() {
+    if (syncPosted_) {
+        return;
+    }
+    syncPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+}
+
+void ListBoxWidget::sync() {
+    if (!syncPosted_) {
+        return;
+    }
+    syncPosted_ = false;
+    const bool whole = rebuildDue_;
+    rebuildDue_ = false;
+    const bool deferred = deferred_;
+    deferred_ = false;  // the calls below update the widget at once
+    if (whole) {
+        rebuild();
+    } else {
+        showLines(static_cast<std::size_t>(count()));
+        currentChanged(list_->currentIndex());
+        horizontalExtentChanged(list_->horizontalExtent());
+    }
+    deferred_ = deferred;
 }
 
 void ListBoxWidget::updateGeometries() {
@@ -123,11 +172,18 @@ void ListBoxWidget::applyExtent() {
 }
 
 void ListBoxWidget::listCleared() {
+    if (deferred_) {
+        rebuildDue_ = true;
+        return postSync();
+    }
     const Following following(following_);
     clear();
 }
 
 void ListBoxWidget::lineAdded(std::size_t index, const std::string& text) {
+    if (deferred_) {
+        return postSync();  // lines are only ever added at the end
+    }
     const Following following(following_);
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     if (checkBoxes_) {
@@ -138,11 +194,18 @@ void ListBoxWidget::lineAdded(std::size_t index, const std::string& text) {
 }
 
 void ListBoxWidget::lineRemoved(std::size_t index) {
+    if (deferred_) {
+        rebuildDue_ = true;
+        return postSync();
+    }
     const Following following(following_);
     delete takeItem(static_cast<int>(index));
 }
 
 void ListBoxWidget::currentChanged(int index) {
+    if (deferred_) {
+        return postSync();
+    }
     const Following following(following_);
     setCurrentRow(index);
     if (index >= 0) {
@@ -151,23 +214,31 @@ void ListBoxWidget::currentChanged(int index) {
 }
 
 void ListBoxWidget::tickChanged(std::size_t index, bool ticked) {
+    if (deferred_) {
+        rebuildDue_ = true;
+        return postSync();
+    }
     const Following following(following_);
     item(static_cast<int>(index))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 void ListBoxWidget::horizontalExtentChanged(int /*pixels*/) {
+    if (deferred_) {
+        return postSync();
+    }
     scheduleDelayedItemsLayout();  // the lines take the new width
     applyExtent();
 }
 
 void ListBoxWidget::operatorChoseRow(int row) {
-    if (!following_ && row != list_->currentIndex()) {
+    // Rows that do not show the list yet are not the operator's to choose.
+    if (!following_ && !syncPosted_ && row != list_->currentIndex()) {
         list_->setCurrentIndex(row);
     }
 }
 
 void ListBoxWidget::operatorTicked(QListWidgetItem* changed) {
-    if (following_ || !checkBoxes_) {
+    if (following_ || syncPosted_ || !checkBoxes_) {
         return;
     }
     const int index = row(changed);

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <fstream>
@@ -54,6 +55,7 @@ std::string WindowTest::text(shiftwell::Control control) {
 }
 
 std::vector<std::string> WindowTest::rows(shiftwell::Control list) {
+    QApplication::processEvents();  // the processing list catches up
     return common::qt::testing::listLines(*static_cast<QListWidget*>(widget(list)));
 }
 
