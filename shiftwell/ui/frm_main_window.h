@@ -34,10 +34,11 @@ namespace shiftwell::ui {
 class FolderListWidget;
 class frmMsg;
 
-// The main window's inner size at design, in twips (its outer design size
-// is 11496 x 7464 with a Windows frame around it).
+// The main window's inner size at design, in twips: as wide as the
+// instructions and status lines, as high as the status line's bottom (the
+// outer design size 11496 x 7464 adds a Windows frame around it).
 inline constexpr int kMainInnerWidth = 11415;
-inline constexpr int kMainInnerHeight = 6975;
+inline constexpr int kMainInnerHeight = 7455;
 
 struct WindowOptions {
     // Message boxes; the real one when null.

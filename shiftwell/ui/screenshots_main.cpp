@@ -97,13 +97,14 @@ void shiftwellWindow(platform::Environment& env, const std::filesystem::path& ne
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const QString text = static_cast<QLabel*>(window.control(Control::lblAutoFind))->text();
-        if (!searching && text.contains(QStringLiteral("Trading"))) {
+        if (!searching && text.startsWith(QStringLiteral("Searching Path: d:\\Trading"))) {
             searching = true;
             watch.stop();
             shoot(window, "shiftwell-auto-searching");
         }
     });
     watch.start();
+    window.window().setEventPacing(std::chrono::nanoseconds(0));  // a small drive: every entry
     static_cast<QPushButton*>(window.control(Control::cmdStartAuto))->click();
     watch.stop();
     auto* found = static_cast<QListWidget*>(window.control(Control::lstAutoPaths));
