@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <cctype>
 
 #include "common/qt/form_geometry.h"
 #include "common/qt/list_box_widget.h"

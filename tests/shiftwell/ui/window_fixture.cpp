@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <fstream>
@@ -47,7 +48,7 @@ shiftwell::ui::frmMain& WindowTest::open() {
 void WindowTest::beginUpgrade() { click(shiftwell::Control::cmdUpdate); }
 
 void WindowTest::click(shiftwell::Control control) {
-    static_cast<QPushButton*>(widget(control))->click();
+    static_cast<QAbstractButton*>(widget(control))->click();
 }
 
 std::string WindowTest::text(shiftwell::Control control) {

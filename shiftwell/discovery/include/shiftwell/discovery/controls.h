@@ -2,7 +2,6 @@
 // window's routines switch: shown and enabled.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 namespace shiftwell {
@@ -50,7 +49,6 @@ struct Rgb {
 inline constexpr Rgb kLightRed{255, 128, 128};
 inline constexpr Rgb kLightGreen{128, 255, 128};
 inline constexpr Rgb kLightYellow{255, 255, 192};
-inline constexpr Rgb kDialogYellow{255, 255, 128};
 inline constexpr Rgb kWhite{255, 255, 255};
 
 }  // namespace shiftwell
