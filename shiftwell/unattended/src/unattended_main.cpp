@@ -25,6 +25,7 @@
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
+#include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
 namespace {
@@ -185,7 +186,9 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return kExitFailed;
     }
-    if (const int status = chooseFolders(main, options.paths); status >= 0) {
+    const int status = options.searchDrive ? searchAndTick(main, *options.searchDrive, std::cerr)
+                                           : chooseFolders(main, options.paths);
+    if (status >= 0) {
         main.UnloadMainWindow();
         return status;
     }

@@ -1,4 +1,5 @@
 // The command line of `shiftwell --unattended`.
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +52,12 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
                 throw UsageError("--path needs a folder");
             }
             options.paths.push_back(value);
+        } else if (takeValue(rest, i, "--search", value)) {
+            const bool drive = (value.size() == 2 && value[1] == ':') || value.size() == 1;
+            if (!drive || std::isalpha(static_cast<unsigned char>(value[0])) == 0) {
+                throw UsageError("--search needs a drive such as D:, not " + value);
+            }
+            options.searchDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
         } else if (takeValue(rest, i, "--program-file", value)) {
             if (value.empty()) {
                 throw UsageError("--program-file needs a file");
@@ -63,6 +70,9 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
         } else {
             throw UsageError("unexpected argument " + arg);
         }
+    }
+    if (options.searchDrive && !options.paths.empty()) {
+        throw UsageError("--search and --path do not go together");
     }
     return options;
 }
@@ -77,6 +87,8 @@ std::string unattendedHelp() {
                "  --unattended       run without windows (required for everything below)\n"
                "  --path WINPATH     an installation folder to upgrade, such as D:\\Trading\\Stocks\n"
                "                     (repeatable); it must hold Quorvanta.Exe and Quorvanta.mdb\n"
+               "  --search L:        search drive L: as the window's auto search does and upgrade\n"
+               "                     every installation found (instead of --path)\n"
                "  --accept-gbl-deletion\n"
                "                     answer the *.GBL warning with Continue (without it: Exit;\n"
                "                     a dry run plans as after Continue)\n"

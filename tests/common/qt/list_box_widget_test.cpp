@@ -1,5 +1,6 @@
 #include "common/qt/list_box_widget.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QScrollBar>
@@ -105,6 +106,49 @@ TEST_F(ListBoxWidgetTest, TheOperatorsChoiceAndTicksGoBackIntoTheList) {
 
     list.setTicked(0, true);
     EXPECT_EQ(widget.item(0)->checkState(), Qt::Checked);
+}
+
+// A list that lives elsewhere (in a program's core), shown by the widget.
+TEST_F(ListBoxWidgetTest, FollowsAListOfItsOwnerFromItsPresentLines) {
+    common::ListBox core(widget.measurer());
+    core.addItem("kept");
+    core.addItem("ticked");
+    core.setTicked(1, true);
+    core.setCurrentIndex(1);
+    widget.setCheckBoxes(true);
+    widget.follow(core);
+    EXPECT_EQ(listLines(widget), (std::vector<std::string>{"kept", "ticked"}));
+    EXPECT_EQ(widget.item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(widget.currentRow(), 1);
+
+    AddListItem(core, "added");
+    EXPECT_EQ(widget.count(), 3);
+    widget.item(0)->setCheckState(Qt::Checked);  // the operator's tick reaches the core
+    EXPECT_TRUE(core.ticked(0));
+    widget.follow(list);  // back to its own list before `core` goes
+    EXPECT_EQ(widget.count(), 0);
+}
+
+TEST_F(ListBoxWidgetTest, ADeferredWidgetCatchesUpOnceEventsRun) {
+    widget.setDeferred(true);
+    AddListItem(list, "before");
+    widget.sync();
+    ASSERT_EQ(widget.count(), 1);
+    const std::string wide(120, 'W');
+    for (int i = 1; i <= 2100; ++i) {
+        AddListItem(list, i == 2050 ? wide : "line " + std::to_string(i));
+    }
+    EXPECT_EQ(widget.count(), 1) << "nothing follows before events run";
+    QApplication::processEvents();
+    ASSERT_EQ(widget.count(), 101);  // cleared before "line 2000", the 2001st line
+    EXPECT_EQ(widget.item(0)->text().toStdString(), "line 2000");
+    EXPECT_EQ(widget.currentRow(), 100);
+    EXPECT_EQ(widget.horizontalScrollBar()->maximum(),
+              extentOf(wide) - widget.viewport()->width());
+    AddListItem(list, "last");
+    QApplication::processEvents();
+    EXPECT_EQ(widget.count(), 102);
+    EXPECT_EQ(widget.currentRow(), 101);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ inline constexpr int kExitOperatorEnd = 3;  // the *.GBL warning was declined
 struct UnattendedOptions {
     platform::PlatformOptions platform;
     std::vector<std::string> paths;  // --path, in order
+    std::optional<char> searchDrive;  // --search L: (upper case)
     bool acceptGblDeletion = false;
     std::optional<std::string> programFile;  // a host path, made absolute
     bool dryRun = false;

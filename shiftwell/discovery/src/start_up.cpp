@@ -1,0 +1,104 @@
+// Window load, the Begin Upgrade sequence and Timer1, which waits for the new
+// program file in Shiftwell's folder while the download dialog is open.
+#include "platform/vb_error.h"
+#include "shiftwell/discovery/window_core.h"
+
+namespace shiftwell {
+namespace {
+
+constexpr char kDownloadPrompt[] =
+    "Click the download button to start.\r\nThis process could take several minutes. A message "
+    "will be displayed if a problem is encountered.";
+constexpr char kAutoFindDefault[] =
+    "The default installation uses the auto find option. If you prefer you may select the "
+    "manual installation option. Please click OK, make your selection and continue.";
+
+}  // namespace
+
+std::string InstructionsText() {
+    return std::string(
+               "Once this process starts you will need to select the path(s) to the "
+               "installation(s) you wish to upgrade.") +
+           " If you have only one copy of Quorvanta installed on your computer then you can "
+           "select Manual" +
+           " then use Browse to navigate to that location." + "\r\n" +
+           " If you have more than one installation then choose Auto Search and all "
+           "installations will be presented" +
+           " in a list. From this list you can select which installations you wish to upgraded." +
+           " Then the installations you have selected will be upgraded sequentially." +
+           " It can take a while to search large drives.";
+}
+
+std::string WindowCaption(const std::string& programName) {
+    return programName + "  " + "1." + "1" + ".04";
+}
+
+bool WindowCore::Form_Load(const std::string& programName) {
+    if (!main_.StartUp()) {
+        main_.UnloadMainWindow();
+        return false;
+    }
+    // The drive list starts at the current folder's drive.
+    drive_ = main_.fs().curDir().front();
+    main_.m_LoadingFl = true;
+    try {
+        setDir1Path(main_.fs().curDir());
+    } catch (const platform::VbError& error) {
+        main_.Status("Form_Load error: " + std::to_string(error.number()));
+    }
+    main_.m_LoadingFl = false;
+    set(Control::cmdUpdate, std::nullopt, false);
+    view_.instructionsChanged(InstructionsText());
+    HideManualControls();
+    set(Control::cmdCancelAuto, false, std::nullopt);
+    DisableControls();
+    set(Control::cmdUpdate, std::nullopt, true);
+    // The Internet transfer component is a Windows piece; the download
+    // facility here is the dialog the window shows, always at hand.
+    view_.captionChanged(WindowCaption(programName));
+    return true;
+}
+
+bool WindowCore::MainExeMissing() { return !main_.fileExist(kProgramFileName); }
+
+void WindowCore::cmdUpdate_Click() {
+    if (!MainExeMissing()) {
+        return;
+    }
+    set(Control::cmdUpdate, std::nullopt, false);
+    main_.SetLabel(LabelId::CurrentlySelected, "Waiting for Quorvanta.Exe in " + main_.fs().curDir());
+    timer1_ = true;
+    view_.timerEnabled(true);
+    main_.sfrmMsg = kDownloadPrompt;
+    view_.showDownloadDialog(main_.sfrmMsg);
+    if (main_.sfrmMsg.empty()) {
+        timer1_ = false;
+        view_.timerEnabled(false);
+        main_.UnloadMainWindow();
+    }
+}
+
+void WindowCore::Timer1_Tick() {
+    if (!timer1_) {
+        return;
+    }
+    const std::string folder = main_.fs().curDir();
+    if (MainExeMissing()) {
+        main_.SetLabel(LabelId::CurrentlySelected, "Waiting for Quorvanta.Exe in " + folder);
+        return;
+    }
+    EnableControls();
+    main_.BusyPointer(false);
+    timer1_ = false;
+    view_.timerEnabled(false);
+    main_.SetLabel(LabelId::CurrentlySelected,
+                   "Found: " + folder + (folder.back() == '\\' ? "" : "\\") + kProgramFileName);
+    view_.unloadDownloadDialog();
+    main_.MsgBox(kAutoFindDefault);
+    const ControlState start = state(Control::cmdStartAuto);
+    if (start.enabled && start.visible) {
+        view_.focus(Control::cmdStartAuto);
+    }
+}
+
+}  // namespace shiftwell

@@ -1,0 +1,97 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <fstream>
+
+namespace uitest {
+namespace {
+
+std::tm fixedTime() {
+    std::tm t{};
+    t.tm_year = 2008 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 14;
+    t.tm_hour = 17;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    return t;
+}
+
+}  // namespace
+
+WindowTest::WindowTest() : box(world::Sandbox::create("shiftwell-window")) {
+    world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
+    // Downloaded by hand onto a drive of the machine.
+    box.writeFile("D:\\Downloads\\Quorvanta.Exe", "MZ new Quorvanta program");
+    newProgram = box.host("D:\\Downloads\\Quorvanta.Exe");
+    env = platform::makeEnvironment(box.options(), box.host("C:\\Upgrade"));
+}
+
+WindowTest::~WindowTest() { window.reset(); }
+
+shiftwell::ui::frmMain& WindowTest::open() {
+    shiftwell::ui::WindowOptions options;
+    options.messageBox = &boxes;
+    options.programFile = newProgram.string();
+    options.timer1Milliseconds = 20;
+    options.clock = fixedTime;
+    window = std::make_unique<shiftwell::ui::frmMain>(env, options);
+    window->window().setEventPacing(std::chrono::nanoseconds(0));
+    EXPECT_TRUE(window->Form_Load());
+    window->show();
+    return *window;
+}
+
+void WindowTest::beginUpgrade() { click(shiftwell::Control::cmdUpdate); }
+
+void WindowTest::click(shiftwell::Control control) {
+    static_cast<QAbstractButton*>(widget(control))->click();
+}
+
+std::string WindowTest::text(shiftwell::Control control) {
+    return static_cast<QLabel*>(widget(control))->text().toStdString();
+}
+
+std::vector<std::string> WindowTest::rows(shiftwell::Control list) {
+    QApplication::processEvents();  // the processing list catches up
+    return common::qt::testing::listLines(*static_cast<QListWidget*>(widget(list)));
+}
+
+void WindowTest::tick(shiftwell::Control list, int row) {
+    auto* l = static_cast<QListWidget*>(widget(list));
+    l->setCurrentRow(row);
+    l->item(row)->setCheckState(Qt::Checked);
+}
+
+void WindowTest::chooseDrive(char letter) {
+    auto* drives = static_cast<QComboBox*>(widget(shiftwell::Control::Drive1));
+    const int row = drives->findData(QVariant(static_cast<int>(letter)));
+    drives->setCurrentIndex(row);
+    emit drives->activated(row);
+}
+
+std::vector<std::string> WindowTest::logLines() const {
+    const std::string text = box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Log");
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) {
+        out.push_back(text.substr(from, at - from));
+    }
+    return out;
+}
+
+void press(QDialog& dialog, const char* name) {
+    QPushButton* button = dialog.findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+std::string labelText(const QWidget& parent, const char* name) {
+    const QLabel* label = parent.findChild<QLabel*>(QString::fromUtf8(name));
+    return label == nullptr ? std::string("(no ") + name + ")" : label->text().toStdString();
+}
+
+}  // namespace uitest
