@@ -8,6 +8,9 @@
 
 #include "common/qt/program_start.h"
 #include "frm_main_window.h"
+#include "shiftwell/deploy/deployment.h"
+#include "shiftwell/migration/migration.h"
+#include "shiftwell/relocation/relocation.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
@@ -50,15 +53,26 @@ int windowMain(int argc, char** argv) {
     args = common::qt::argumentsAfterName(argc, argv);
     ui::WindowOptions options;
     options.programFile = takeProgramFile(args);
+    common::qt::QtMessageBox box;
+    const common::qt::StartMessages messages(
+        "Shiftwell", std::cerr, common::qt::displayIsThere() ? &box : nullptr);
     common::qt::ProgramStart start = common::qt::startFromCommandLine(
-        args, "shiftwell", platform::ownExecutableFolder(), std::cerr);
+        args, platform::ownExecutableFolder(),
+        {platform::csidl::kProgramFiles, platform::csidl::kPersonal}, messages);
     if (!start.environment) {
         return start.exitCode;
     }
     try {
         ui::frmMain window(*start.environment, options);
-        // Built phases are plugged in here, as in the unattended front end:
-        // window.core().setPhases(...). Phases not built stop the run loudly.
+        // The phases, as the unattended front end plugs them in. Files are
+        // deleted only when this run has copied and checked them.
+        FrmMain& main = window.core();
+        migration::Migration migration(main);
+        CopyLedger ledger;
+        VerifiedCopier copier(main.fs(), ledger);
+        Deployment deployment(main, copier, ledger);
+        Relocation relocation(main, copier, deployment);
+        main.setPhases(RunPhases{&relocation, &migration, &deployment, nullptr});
         if (!window.Form_Load()) {
             return kExitFailed;
         }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/program_run.h"
+
 namespace jet_test {
 
 inline std::filesystem::path samplesDir() { return JET_SAMPLES_DIR; }
@@ -34,36 +36,12 @@ inline void writeBytes(const std::filesystem::path& path, const std::vector<uint
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// A shell word in single quotes.
-inline std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::shellQuoted;
+using RunResult = testsupport::ProgramResult;
 
 // Runs jettool with the arguments (already quoted), capturing both streams.
 inline RunResult runJettool(const std::string& arguments) {
-    auto errPath = std::filesystem::temp_directory_path() /
-                   ("jettool-stderr-" + std::to_string(getpid()) + ".txt");
-    std::string command =
-        shellQuoted(JETTOOL_PATH) + " " + arguments + " 2>" + shellQuoted(errPath.string());
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 65536> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.out.append(buffer.data(), n);
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readText(errPath);
-    std::filesystem::remove(errPath);
-    return result;
+    return testsupport::runShell(shellQuoted(JETTOOL_PATH) + " " + arguments);
 }
 
 }  // namespace jet_test

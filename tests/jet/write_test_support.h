@@ -18,47 +18,16 @@
 #include <vector>
 
 #include "first_difference.h"
+#include "test_support/program_run.h"
+#include "test_support/temp_folder.h"
 
 namespace jet_write_test {
 
 using jet_test::firstDifference;
 
-inline std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell command line, capturing standard output and error.
-inline Output runShell(const std::string& command) {
-    static int counter = 0;
-    auto errPath = std::filesystem::temp_directory_path() /
-                   ("jet-write-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    Output result;
-    FILE* pipe = popen((command + " 2>" + shellQuoted(errPath.string())).c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 65536> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath, std::ios::binary);
-    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    std::filesystem::remove(errPath);
-    return result;
-}
+using testsupport::shellQuoted;
+using Output = testsupport::ProgramResult;
+using testsupport::runShell;
 
 inline Output jettool(const std::string& arguments) { return runShell(shellQuoted(JETTOOL_PATH) + " " + arguments); }
 
@@ -98,21 +67,11 @@ inline void expectAllReaders(const std::string& db, const std::string& table, co
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.
-class ScratchDir {
+class ScratchDir : public testsupport::TempFolder {
 public:
-    explicit ScratchDir(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("jet-write-" + name + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    // `purpose` names what the folder is for, as the test reads.
+    explicit ScratchDir(const std::string& /*purpose*/) {}
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 inline void writeText(const std::string& path, const std::string& text) {

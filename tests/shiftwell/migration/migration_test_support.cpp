@@ -1,5 +1,7 @@
 #include "migration_test_support.h"
 
+#include "test_support/program_run.h"
+
 #include <strings.h>
 #include <sys/wait.h>
 
@@ -137,15 +139,12 @@ bool sameCell(const std::string& a, const std::string& b) {
 
 Exported mdbExport(const std::filesystem::path& file, const std::string& table) {
     Exported out;
-    const std::string command = "mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' '" +
-                                file.string() + "' '" + table + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::string text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    const int status = pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testsupport::ProgramResult run =
+        testsupport::runShell("mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " +
+                              testsupport::shellQuoted(file.string()) + " " +
+                              testsupport::shellQuoted(table));
+    out.status = run.status;
+    const std::string& text = run.out;
     std::size_t from = 0;
     for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
         Lines cells = parseCsvLine(text.substr(from, at - from));

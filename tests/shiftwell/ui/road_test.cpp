@@ -32,7 +32,7 @@ public:
     }
     void SharedDataFolders() override {}
     bool validateMDB() override { return false; }
-    void TransferRecords() override {}
+    bool TransferRecords() override { return false; }
     bool ReNameMDB() override { return false; }
     bool DeleteAtbLayout() override { return false; }
     bool DeleteEODFiles() override { return false; }

@@ -20,4 +20,11 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& workingFolder,
                          const std::map<std::string, std::string>& environment = {});
 
+// Runs a command line through /bin/sh (for tools found on PATH and for
+// pipelines), capturing both streams.
+ProgramResult runShell(const std::string& commandLine);
+
+// A text as one single-quoted shell word.
+std::string shellQuoted(const std::string& text);
+
 }  // namespace testsupport
