@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "platform/win_path.h"
+#include "release_signing/release_signing.h"
+#include "shiftwell/download/base64.h"
 #include "world/standard_world.h"
 #include "gtest/gtest.h"
 
@@ -64,9 +66,18 @@ protected:
     world::Sandbox freshWorld() {
         world::Sandbox box = world::Sandbox::create("shiftwell-kill");
         world::buildWorld(box, world::standardWorldSpec(stdfs::path(QV_DIST_DIR)));
-        box.writeFile("D:\\Download\\Quorvanta.Exe",
-                      slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe"));
+        const std::string program =
+            slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe");
+        box.writeFile("D:\\Download\\Quorvanta.Exe", program);
         newProgram_ = box.host("D:\\Download\\Quorvanta.Exe");
+        // The program file is placed only with a good signature beside it.
+        const releasesigning::KeyPair key = releasesigning::generateKeyPair();
+        const auto signature =
+            releasesigning::sign(key.privateKey, releasesigning::Bytes(program.begin(), program.end()));
+        box.writeFile("D:\\Download\\Quorvanta.Exe.sig", std::string(signature.begin(), signature.end()));
+        box.writeFile("C:\\Upgrade\\shiftwell.ini",
+                      box.readFile("C:\\Upgrade\\shiftwell.ini") + "\r\n[download]\r\nsigning_key = " +
+                          shiftwell::download::base64Encode(key.publicKey) + "\r\n");
         return box;
     }
 

@@ -1,5 +1,6 @@
 #include "shiftwell/samples/sample_files.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <stdexcept>
@@ -66,7 +67,9 @@ std::string sampleProgram(std::string_view editionMarker) {
     std::string marker = utf16(editionMarker);
     marker.pop_back();  // the marker ends without its last zero byte
     exe += marker;
-    exe += std::string(32, '\0');
+    // Padded as a real program file is: the download takes any reply under
+    // 351 bytes for a message from the server.
+    exe.resize(std::max<std::size_t>(exe.size() + 32, 1024), '\0');
     return exe;
 }
 
