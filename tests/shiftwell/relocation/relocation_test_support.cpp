@@ -1,4 +1,5 @@
 #include "relocation_test_support.h"
+#include "test_support/fixed_clock.h"
 
 #include <algorithm>
 #include <ctime>
@@ -7,16 +8,7 @@
 namespace reltest {
 
 namespace {
-std::tm fixedClock() {
-    std::tm t{};
-    t.tm_year = 2008 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 14;
-    t.tm_hour = 17;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
+std::tm fixedClock() { return testsupport::fixedTime(); }
 }  // namespace
 
 PhaseSandbox::PhaseSandbox() : box(world::Sandbox::create("shiftwell-phases")), fs(box.fileSystem()) {

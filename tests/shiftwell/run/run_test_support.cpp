@@ -1,19 +1,11 @@
 #include "run_test_support.h"
+#include "test_support/fixed_clock.h"
 
 #include "common/folders.h"
 
 namespace runtest {
 
-std::tm fixedTime() {
-    std::tm t{};
-    t.tm_year = 2008 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 14;
-    t.tm_hour = 17;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
+std::tm fixedTime() { return testsupport::fixedTime(); }
 
 bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
                                        std::string& dataPath, const std::string& newPath) {

@@ -1,4 +1,5 @@
 #include "window_fixture.h"
+#include "test_support/fixed_clock.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -9,16 +10,7 @@
 namespace uitest {
 namespace {
 
-std::tm fixedTime() {
-    std::tm t{};
-    t.tm_year = 2008 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 14;
-    t.tm_hour = 17;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
+using testsupport::fixedTime;
 
 }  // namespace
 
