@@ -1,43 +1,22 @@
-// Shiftwell with its window: the shared options, --program-file for the new
-// program file (until the download is built), start-up, then the window's
-// event loop until frmMain is unloaded.
+// Shiftwell with its window: the shared options, start-up, then the window's
+// event loop until frmMain is unloaded. Begin Upgrade downloads the new
+// program file through the download dialog.
 #include <QApplication>
-#include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "common/qt/program_start.h"
 #include "frm_main_window.h"
-#include "shiftwell/deploy/deployment.h"
-#include "shiftwell/migration/migration.h"
-#include "shiftwell/relocation/relocation.h"
+#include "shiftwell/unattended/built_phases.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
 namespace {
 
 constexpr char kWindowUsage[] =
-    "Usage: shiftwell [--program-file FILE] [options]\n"
-    "Opens Shiftwell's window. Begin Upgrade puts FILE (the new Quorvanta.Exe) into\n"
-    "Shiftwell's folder, as the download will; without it, place Quorvanta.Exe there by hand.\n"
+    "Usage: shiftwell [options]\n"
+    "Opens Shiftwell's window. Begin Upgrade downloads the new Quorvanta.Exe from the\n"
+    "address of [download] base_address and accepts it only with a valid signature.\n"
     "Without windows: shiftwell --unattended --help\n";
-
-// Takes --program-file out of the arguments; a host path made absolute.
-std::optional<std::string> takeProgramFile(std::vector<std::string>& args) {
-    std::optional<std::string> file;
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--program-file" && i + 1 < args.size()) {
-            file = std::filesystem::absolute(args[++i]).string();
-        } else if (args[i].rfind("--program-file=", 0) == 0) {
-            file = std::filesystem::absolute(args[i].substr(15)).string();
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    args = rest;
-    return file;
-}
 
 }  // namespace
 
@@ -52,7 +31,6 @@ int windowMain(int argc, char** argv) {
     QApplication app(argc, argv);
     args = common::qt::argumentsAfterName(argc, argv);
     ui::WindowOptions options;
-    options.programFile = takeProgramFile(args);
     common::qt::QtMessageBox box;
     const common::qt::StartMessages messages(
         "Shiftwell", std::cerr, common::qt::displayIsThere() ? &box : nullptr);
@@ -66,13 +44,7 @@ int windowMain(int argc, char** argv) {
         ui::frmMain window(*start.environment, options);
         // The phases, as the unattended front end plugs them in. Files are
         // deleted only when this run has copied and checked them.
-        FrmMain& main = window.core();
-        migration::Migration migration(main);
-        CopyLedger ledger;
-        VerifiedCopier copier(main.fs(), ledger);
-        Deployment deployment(main, copier, ledger);
-        Relocation relocation(main, copier, deployment);
-        main.setPhases(RunPhases{&relocation, &migration, &deployment, nullptr});
+        const BuiltPhases phases(window.core());
         if (!window.Form_Load()) {
             return kExitFailed;
         }

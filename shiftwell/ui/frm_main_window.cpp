@@ -14,7 +14,7 @@
 #include "advance_measurer.h"
 #include "dialog_look.h"
 #include "folder_list_widget.h"
-#include "frm_msg_stand_in.h"
+#include "shiftwell/download/frm_msg.h"
 #include "platform/vb_error.h"
 
 namespace shiftwell::ui {
@@ -357,17 +357,22 @@ void frmMain::timerEnabled(bool enabled) {
     }
 }
 
-void frmMain::showDownloadDialog(std::string& sfrmMsg) {
-    frmMsg dialog(*main_, sfrmMsg, options_.programFile, this);
-    frmMsg_ = &dialog;
-    dialog.exec();
-    frmMsg_ = nullptr;
+void frmMain::showDownloadDialog(std::string& /*sfrmMsg: the dialog reads the core's*/) {
+    download::FrmMsg::BoxHook boxes;
+    if (options_.messageBox != nullptr) {
+        boxes = [this](const std::string& text, const std::string& title, download::BoxIcon) {
+            box_->show(download::FrmMsg::current(), title, text);
+        };
+    }
+    download::ShowFrmMsg(*main_, env_.settings.download, this, std::move(boxes));
 }
 
 void frmMain::unloadDownloadDialog() {
-    if (frmMsg_ != nullptr) {
-        frmMsg_->accept();
+    if (download::FrmMsg* dialog = download::FrmMsg::current()) {
+        dialog->Unload();
     }
 }
+
+QDialog* frmMain::downloadDialog() const { return download::FrmMsg::current(); }
 
 }  // namespace shiftwell::ui

@@ -32,7 +32,6 @@ class ListBoxWidget;
 namespace shiftwell::ui {
 
 class FolderListWidget;
-class frmMsg;
 
 // The main window's inner size at design, in twips: as wide as the
 // instructions and status lines, as high as the status line's bottom (the
@@ -43,8 +42,6 @@ inline constexpr int kMainInnerHeight = 7455;
 struct WindowOptions {
     // Message boxes; the real one when null.
     common::qt::MessageBox* messageBox = nullptr;
-    // The new program file the download dialog puts in place (a host path).
-    std::optional<std::string> programFile;
     // Timer1's interval; tests shorten it.
     int timer1Milliseconds = kTimer1Milliseconds;
     std::string programName = "Shiftwell";
@@ -67,7 +64,8 @@ public:
     const ControlPlaces& places() const { return places_; }
     QWidget* control(Control control) const;
     QLabel* label(LabelId label) const;
-    frmMsg* downloadDialog() const { return frmMsg_; }
+    // The download dialog while it is open.
+    QDialog* downloadDialog() const;
 
     // --- RunView -------------------------------------------------------------
     const common::TextMeasurer& measurer(ListId list) override;
@@ -112,7 +110,6 @@ private:
     std::array<QWidget*, kControlCount> controls_{};
     ControlPlaces places_ = DesignPlaces();
     QTimer Timer1;
-    frmMsg* frmMsg_ = nullptr;
     bool busy_ = false;
     bool closing_ = false;
     // Made after the widgets, whose fonts measure the lists' lines.

@@ -5,8 +5,8 @@
 //
 // Shiftwell's window at start-up, searching, with the installations found,
 // in manual mode and running (under the *.GBL warning); the download
-// dialog's stand-in, frmWarning, frmInfo, Dirscout and Tallyscript, all over
-// a sandbox machine built as mkworld builds it.
+// dialog, frmWarning, frmInfo, Dirscout and Tallyscript, all over a sandbox
+// machine built as mkworld builds it.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@
 #include "folder_list_widget.h"
 #include "frm_info.h"
 #include "frm_main_window.h"
-#include "frm_msg_stand_in.h"
+#include "shiftwell/unattended/built_phases.h"
 #include "frm_warning.h"
 #include "tallyscript_window.h"
 #include "world/standard_world.h"
@@ -76,15 +76,17 @@ void shiftwellWindow(platform::Environment& env, const std::filesystem::path& ne
     SilentBox boxes;
     shiftwell::ui::WindowOptions options;
     options.messageBox = &boxes;
-    options.programFile = newProgram.string();
     options.timer1Milliseconds = 1500;
     shiftwell::ui::frmMain window(env, options);
+    const shiftwell::BuiltPhases phases(window.core());
     window.Form_Load();
     window.show();
     shoot(window, "shiftwell-start-up");
 
     QTimer::singleShot(300, [&] {
         if (QWidget* dialog = window.downloadDialog()) shoot(*dialog, "shiftwell-download-dialog");
+        // The file arrives as if downloaded; Timer1 finds it.
+        window.core().fs().fileCopy(newProgram.string(), window.core().m_AppPath + "Quorvanta.Exe");
     });
     static_cast<QPushButton*>(window.control(Control::cmdUpdate))->click();
 
@@ -125,14 +127,17 @@ void shiftwellWindow(platform::Environment& env, const std::filesystem::path& ne
 
     static_cast<QAbstractButton*>(window.control(Control::optAuto))->click();
     window.dialogs().whenShown = [&](QDialog& dialog) {
-        shoot(window, "shiftwell-running");
-        shoot(dialog, "shiftwell-frmWarning");
-        button(dialog, "cmdContinue")->click();
+        if (dialog.objectName() == QStringLiteral("frmWarning")) {
+            shoot(window, "shiftwell-running");
+            shoot(dialog, "shiftwell-frmWarning");
+            button(dialog, "cmdContinue")->click();
+        } else {
+            shoot(window, "shiftwell-run-finished");
+            button(dialog, "cmdExit")->click();
+        }
     };
     static_cast<QPushButton*>(window.control(Control::cmdContinueInstall))->click();
-    shoot(window, "shiftwell-run-stopped");
     window.dialogs().whenShown = nullptr;
-    window.close();
 }
 
 void changeReport(Shooter& shoot) {

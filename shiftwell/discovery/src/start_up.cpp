@@ -1,6 +1,7 @@
 // Window load, the Begin Upgrade sequence and Timer1, which waits for the new
 // program file in Shiftwell's folder while the download dialog is open.
 #include "platform/vb_error.h"
+#include "shiftwell/download/download_facility.h"
 #include "shiftwell/discovery/window_core.h"
 
 namespace shiftwell {
@@ -53,8 +54,12 @@ bool WindowCore::Form_Load(const std::string& programName) {
     set(Control::cmdCancelAuto, false, std::nullopt);
     DisableControls();
     set(Control::cmdUpdate, std::nullopt, true);
-    // The Internet transfer component is a Windows piece; the download
-    // facility here is the dialog the window shows, always at hand.
+    // The download needs its web client with https; without it the program
+    // ends with the message of the transfer component.
+    if (download::InstallInetControl(main_)) {
+        main_.UnloadMainWindow();
+        return false;
+    }
     view_.captionChanged(WindowCaption(programName));
     return true;
 }

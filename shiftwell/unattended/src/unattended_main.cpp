@@ -16,15 +16,13 @@
 #include "platform/start_check.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
-#include "shiftwell/deploy/deployment.h"
-#include "shiftwell/migration/migration.h"
-#include "shiftwell/relocation/relocation.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
+#include "shiftwell/unattended/built_phases.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -169,13 +167,7 @@ int unattendedMain(const std::vector<std::string>& args) {
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
-    migration::Migration migration(main);
-    // Files are deleted only when this run has copied and checked them.
-    CopyLedger ledger;
-    VerifiedCopier copier(main.fs(), ledger);
-    Deployment deployment(main, copier, ledger);
-    Relocation relocation(main, copier, deployment);
-    main.setPhases(RunPhases{&relocation, &migration, &deployment, &dialogs});
+    const BuiltPhases phases(main, &dialogs);
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();

@@ -1,10 +1,10 @@
 // The operator's road through the real window: start-up, Begin Upgrade, the
-// timer finding the program file, the auto search, the ticks, Continue, the
-// *.GBL warning, the run, frmInfo, the window closing and the log's last line.
+// download from the release server, the timer finding the program file, the
+// auto search, the ticks, Continue, the *.GBL warning, the run of the built
+// phases, frmInfo, the window closing and the log's last line.
 #include <QApplication>
 
 #include "frm_info.h"
-#include "frm_msg_stand_in.h"
 #include "window_fixture.h"
 
 namespace uitest {
@@ -16,38 +16,6 @@ using Lines = std::vector<std::string>;
 constexpr char kAutoFindBox[] =
     "The default installation uses the auto find option. If you prefer you may select the "
     "manual installation option. Please click OK, make your selection and continue.";
-
-// Phases that do their part of the run's bookkeeping and nothing on disk, to
-// follow the road to its end while the real phases are plugged in elsewhere.
-class ChangeReportingPhases : public shiftwell::RelocationPhases,
-                              public shiftwell::MigrationPhases,
-                              public shiftwell::DeploymentPhases {
-public:
-    explicit ChangeReportingPhases(shiftwell::RunContext& context) : context_(context) {}
-    bool CreateNewAndMove(bool, std::string& oldPath, std::string& dataPath,
-                          const std::string& newPath) override {
-        context_.AddChangeItem("Moved " + oldPath + " to " + newPath);
-        dataPath = oldPath;
-        return false;
-    }
-    void SharedDataFolders() override {}
-    bool validateMDB() override { return false; }
-    bool TransferRecords() override { return false; }
-    bool ReNameMDB() override { return false; }
-    bool DeleteAtbLayout() override { return false; }
-    bool DeleteEODFiles() override { return false; }
-    void CloseConnections() override {}
-    void RemoveFolderTree(const std::string&, bool) override {}
-    void CopyQuorvantaToFolder(const std::string& folder) override {
-        context_.AddChangeItem("New Quorvanta.Exe in " + folder);
-    }
-    void AddNewSigSizFiles() override {}
-    void CopyDirscoutToFolder(const std::string&) override {}
-    bool UnZipCHM_Help() override { return false; }
-
-private:
-    shiftwell::RunContext& context_;
-};
 
 class Road : public WindowTest {
 protected:
@@ -65,16 +33,19 @@ protected:
         EXPECT_TRUE(widget(Control::cmdUpdate)->isEnabled());
         EXPECT_TRUE(widget(Control::cmdExit)->isEnabled());
 
-        boxes.whileShown = [this] {
-            // The timer's box comes once the dialog is unloaded.
-            EXPECT_TRUE(window->downloadDialog() == nullptr || !window->downloadDialog()->isVisible());
-        };
+        std::vector<bool> dialogOpenAtBox;
+        boxes.whileShown = [&] { dialogOpenAtBox.push_back(window->downloadDialog() != nullptr); };
         beginUpgrade();  // returns once Timer1 has found the file and closed the dialog
         boxes.whileShown = nullptr;
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].title, "QuorvantaUpgrade");
-        EXPECT_EQ(boxes.shown[0].text, kAutoFindBox);
-        EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), "MZ new Quorvanta program");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].title, "Done");
+        EXPECT_EQ(boxes.shown[0].text, "Download Complete");
+        // The timer's box comes once the dialog is unloaded.
+        EXPECT_EQ(boxes.shown[1].title, "QuorvantaUpgrade");
+        EXPECT_EQ(boxes.shown[1].text, kAutoFindBox);
+        EXPECT_EQ(dialogOpenAtBox, (std::vector<bool>{true, false}));
+        EXPECT_EQ(server.requestCount(), 2) << "the file and its signature";
+        EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), newProgram);
         EXPECT_EQ(text(Control::lblCurrentlySelected), "Found: C:\\Upgrade\\Quorvanta.Exe");
         EXPECT_TRUE(widget(Control::cmdStartAuto)->isEnabled());
 
@@ -106,43 +77,39 @@ protected:
     }
 };
 
-TEST_F(Road, StopsLoudlyAtTheFirstPhaseNotBuilt) {
+TEST_F(Road, TheBuiltPhasesRunToTheChangeReport) {
     toTickedInstallations();
-    answerDialogs();
-    click(Control::cmdContinueInstall);
-
-    EXPECT_EQ(shownDialogs, (Lines{"frmWarning"}));
-    const std::string stop =
-        "CreateNewAndMove is not built into this Shiftwell yet; the run stops here.";
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].text, stop);
-    EXPECT_EQ(rows(Control::lstProcessing).back(), stop);
-    EXPECT_EQ(text(Control::lblStatus), stop);
-    EXPECT_TRUE(window->isVisible());
-
-    click(Control::cmdExit);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(logLines().back(), "Finished ************************");
-}
-
-TEST_F(Road, RunsToTheChangeReportWithPhasesPluggedIn) {
-    toTickedInstallations();
-    ChangeReportingPhases phases(window->core());
-    window->core().setPhases({&phases, &phases, &phases, nullptr});
     answerDialogs();
     click(Control::cmdContinueInstall);
 
     EXPECT_EQ(shownDialogs, (Lines{"frmWarning", "frmInfo"}));
+    EXPECT_EQ(boxes.shown.size(), 2u) << "no box during the run: " << boxes.shown.back().text;
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->core().mainWindowClosed());
+
+    // Both installations are upgraded with the downloaded program file, their
+    // orders migrated, and nothing left of them but what the run keeps.
     const std::string programFiles = env.special.programFiles();
-    const std::string first =
-        "Moved d:\\Trading\\Quorvanta\\ to " + programFiles + "\\Quorvanta-01-Quorvanta";
-    EXPECT_EQ(reportText.substr(0, first.size() + 2), first + "\r\n");
+    const std::string documents = world::defaultDocumentsFolder();
+    for (const std::string name : {"01-Quorvanta", "02-Stocks"}) {
+        const std::string program = programFiles + "\\Quorvanta-" + name;
+        EXPECT_EQ(box.readFile(program + "\\Quorvanta.Exe"), newProgram) << name;
+        EXPECT_TRUE(box.exists(program + "\\Dirscout.Exe")) << name;
+        EXPECT_TRUE(box.exists(documents + "\\Quorvanta-" + name + "\\Quorvanta.mdb")) << name;
+        EXPECT_NE(reportText.find("Quorvanta-" + name), std::string::npos) << reportText;
+    }
+    for (const char* old : {"D:\\Trading\\Quorvanta\\Rules.GBL", "D:\\Trading\\Stocks\\Rules.GBL"}) {
+        EXPECT_FALSE(box.exists(old)) << old;
+    }
     EXPECT_EQ(reportText.substr(reportText.size() - 2), "\r\n");
     // The label shows the last entry once the dialog is on the screen.
     const std::string lastLine = reportText.substr(0, reportText.size() - 2);
     EXPECT_EQ(reportLabel, lastLine.substr(lastLine.rfind("\r\n") + 2));
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->core().mainWindowClosed());
+    bool transferred = false;
+    for (const std::string& row : rows(Control::lstProcessing)) {
+        transferred = transferred || row.starts_with("Transferring orders for date: ");
+    }
+    EXPECT_TRUE(transferred);
     EXPECT_EQ(logLines().back(), "Finished ************************");
 }
 

@@ -1,43 +1,63 @@
 #include "window_fixture.h"
+#include "download_test_support.h"
 #include "test_support/fixed_clock.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
+#include <QTimer>
 #include <fstream>
+
+#include "shiftwell/download/frm_msg.h"
 
 namespace uitest {
 namespace {
 
 using testsupport::fixedTime;
 
-}  // namespace
-
-WindowTest::WindowTest() : box(world::Sandbox::create("shiftwell-window")) {
-    world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
-    // Downloaded by hand onto a drive of the machine.
-    box.writeFile("D:\\Downloads\\Quorvanta.Exe", "MZ new Quorvanta program");
-    newProgram = box.host("D:\\Downloads\\Quorvanta.Exe");
-    env = platform::makeEnvironment(box.options(), box.host("C:\\Upgrade"));
+std::string deliveredProgramFile() {
+    std::ifstream in(std::filesystem::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-WindowTest::~WindowTest() { window.reset(); }
+}  // namespace
+
+WindowTest::WindowTest()
+    : box(world::Sandbox::create("shiftwell-window")),
+      newProgram(deliveredProgramFile()),
+      server(downloadtest::signedRelease(newProgram)) {
+    world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
+    env = platform::makeEnvironment(box.options(), box.host("C:\\Upgrade"));
+    env.settings.download.baseAddress = server.baseAddress();
+    env.settings.download.signingKey = downloadtest::testKeyText();
+}
+
+WindowTest::~WindowTest() {
+    phases.reset();
+    window.reset();
+}
 
 shiftwell::ui::frmMain& WindowTest::open() {
     shiftwell::ui::WindowOptions options;
     options.messageBox = &boxes;
-    options.programFile = newProgram.string();
     options.timer1Milliseconds = 20;
     options.clock = fixedTime;
     window = std::make_unique<shiftwell::ui::frmMain>(env, options);
+    phases = std::make_unique<shiftwell::BuiltPhases>(window->core());
     window->window().setEventPacing(std::chrono::nanoseconds(0));
     EXPECT_TRUE(window->Form_Load());
     window->show();
     return *window;
 }
 
-void WindowTest::beginUpgrade() { click(shiftwell::Control::cmdUpdate); }
+void WindowTest::beginUpgrade() {
+    QTimer::singleShot(0, [] {
+        if (QDialog* dialog = shiftwell::download::FrmMsg::current()) press(*dialog, "cmdDownload");
+    });
+    click(shiftwell::Control::cmdUpdate);
+}
 
 void WindowTest::click(shiftwell::Control control) {
     static_cast<QAbstractButton*>(widget(control))->click();

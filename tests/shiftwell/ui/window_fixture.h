@@ -1,5 +1,7 @@
 // Shiftwell's real window over a sandbox machine built as mkworld builds it,
-// on the offscreen platform, with message boxes recorded and answered.
+// on the offscreen platform, with the built phases plugged in, message boxes
+// recorded and answered, and the release server on loopback serving the
+// delivered sample program file, signed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 
 #include "common/qt/testing/window_testing.h"
 #include "frm_main_window.h"
+#include "release_server/release_server.h"
+#include "shiftwell/unattended/built_phases.h"
 #include "world/standard_world.h"
 
 namespace uitest {
@@ -25,7 +29,8 @@ protected:
 
     // Builds the window and runs its start-up; shows it.
     shiftwell::ui::frmMain& open();
-    // Begin Upgrade, answered by the download stand-in and Timer1.
+    // Begin Upgrade: the download dialog's download button is pressed, and
+    // Timer1 finds the downloaded file and closes the dialog.
     void beginUpgrade();
     void click(shiftwell::Control control);
     QWidget* widget(shiftwell::Control control) { return window->control(control); }
@@ -37,10 +42,12 @@ protected:
     std::vector<std::string> logLines() const;
 
     world::Sandbox box;
-    std::filesystem::path newProgram;
+    std::string newProgram;  // the bytes the release server serves
+    releaseserver::ReleaseServer server;
     platform::Environment env;
     common::qt::testing::RecordingMessageBox boxes;
     std::unique_ptr<shiftwell::ui::frmMain> window;
+    std::unique_ptr<shiftwell::BuiltPhases> phases;
 };
 
 // The button named `name` of a dialog, clicked.

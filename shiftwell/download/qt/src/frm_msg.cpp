@@ -167,8 +167,12 @@ bool FrmMsg::transferGoesOn(std::uint64_t received, std::uint64_t expected) {
     return !unloaded_;
 }
 
-void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner) {
+void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner,
+                FrmMsg::BoxHook boxes) {
     FrmMsg dialog(main, settings, owner);
+    if (boxes) {
+        dialog.setBoxHook(std::move(boxes));
+    }
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
 }

@@ -68,7 +68,9 @@ private:
 
 // Shows frmMsg modally over the main window; returns when the dialog has
 // been unloaded. The caller then reads main.sfrmMsg: empty means the operator
-// left, and the program ends.
-void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner);
+// left, and the program ends. `boxes`, when given, takes the dialog's
+// message boxes.
+void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner,
+                FrmMsg::BoxHook boxes = {});
 
 }  // namespace shiftwell::download
