@@ -1,6 +1,7 @@
 // DeleteAtbLayout and DeleteEODFiles: the old layout file and the EOD files
 // of the data locations that the index DataTables\Q_IDX1.BTR names.
 #include "migration_test_support.h"
+#include "platform/attributes.h"
 #include "world/btr_record.h"
 
 namespace migtest {
@@ -23,6 +24,17 @@ TEST_F(DeleteAtbLayout, WithoutTheFileWritesNothing) {
     EXPECT_FALSE(migration->DeleteAtbLayout());
     EXPECT_TRUE(view.processing.empty());
     EXPECT_TRUE(installationLog().empty());
+}
+
+// A file that cannot be deleted: the routine's box with the run time's
+// number, and True, which skips the rest of the installation.
+TEST_F(DeleteAtbLayout, AReadOnlyLayoutFileGivesItsErrorNumber) {
+    box.writeFile("D:\\Q\\QuorAtbLayout.atb", "layout");
+    fs->setAttr("D:\\Q\\QuorAtbLayout.atb", platform::attr::kReadOnly);
+    EXPECT_TRUE(migration->DeleteAtbLayout());
+    EXPECT_TRUE(box.exists("D:\\Q\\QuorAtbLayout.atb"));
+    EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: DeleteAtbLayout error: 75"});
+    EXPECT_TRUE(view.processing.empty());
 }
 
 TEST_F(DeleteAtbLayout, WithoutADestinationEachRoutineShowsItsName) {
@@ -119,6 +131,24 @@ TEST_F(DeleteEodFiles, ALocationWithoutEodFilesGivesNoLine) {
     box.writeFile(kIndex, world::makeBtrRecord("C:\\Empty\\", 1));
     EXPECT_FALSE(migration->DeleteEODFiles());
     EXPECT_EQ(view.processing, Lines{kSearching});
+}
+
+// A delete that fails stops the routine with its box naming the location;
+// the locations after it keep their files, and the run goes on.
+TEST_F(DeleteEodFiles, ADeleteThatFailsNamesTheLocationAndStops) {
+    eodFiles("C:\\Locked\\", 1);
+    fs->setAttr("C:\\Locked\\Quorvanta_RA\\Day1.EOD", platform::attr::kReadOnly);
+    eodFiles("D:\\After\\", 1);
+    box.writeFile(kIndex, world::makeBtrRecord("C:\\Locked\\", 1) + world::makeBtrRecord("D:\\After\\", 2));
+
+    EXPECT_FALSE(migration->DeleteEODFiles());
+
+    EXPECT_EQ(view.processing, (Lines{kSearching, "Removing: C:\\Locked\\Quorvanta_RA\\*.EOD",
+                                      "Removing: D:\\After\\Quorvanta_RA\\*.EOD"}));
+    EXPECT_EQ(view.boxes,
+              Lines{"QuorvantaUpgrade: DeleteEODFilesErr: 75  C:\\Locked\\Quorvanta_RA\\*.EOD"});
+    EXPECT_EQ(left("C:\\Locked\\"), Lines{"Day1.EOD"});
+    EXPECT_EQ(left("D:\\After\\"), Lines{"Day1.EOD"});
 }
 
 TEST_F(DeleteEodFiles, WithoutAnIndexNothingIsSaid) {
