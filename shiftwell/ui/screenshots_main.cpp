@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "dirscout_window.h"
 #include "folder_list_widget.h"
@@ -160,7 +161,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     world::Sandbox box = world::Sandbox::create("screenshots");
     world::buildWorld(box, world::standardWorldSpec(std::filesystem::absolute(argv[2])));
-    box.writeFile("D:\\Downloads\\Quorvanta.Exe", "MZ new Quorvanta program");
+    // The delivered sample of the new program file, as if downloaded.
+    std::ifstream sample(std::filesystem::absolute(argv[2]) / "sample-download" / "Quorvanta.Exe",
+                         std::ios::binary);
+    box.writeFile("D:\\Downloads\\Quorvanta.Exe",
+                  std::string(std::istreambuf_iterator<char>(sample), {}));
     const std::filesystem::path newProgram = box.host("D:\\Downloads\\Quorvanta.Exe");
     Shooter shoot(out);
     try {
