@@ -50,17 +50,24 @@ protected:
     world::Sandbox box;
 };
 
-// The road goes on past the download: the file is in Shiftwell's folder and
-// the run starts on the chosen installation.
-TEST_F(UnattendedDownload, AVerifiedDownloadIsPlacedAndTheRunGoesOn) {
-    const std::string file = downloadtest::programBytes(4096);
+// The road goes on past the download to its end: the file is in
+// Shiftwell's folder, and the upgraded installation gets it.
+TEST_F(UnattendedDownload, AVerifiedDownloadIsPlacedAndTheRunGoesToItsEnd) {
+    std::string file = downloadtest::programBytes(4096);
+    for (const char c : std::string("Professional_Edition")) {  // the edition marker, UTF-16LE
+        file += c;
+        file += '\0';
+    }
     ReleaseServer server(downloadtest::signedRelease(file));
     configure(server.baseAddress(), downloadtest::testKeyText());
     const auto r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.err, "Done: Download Complete\n")) << r.err;
     EXPECT_EQ(box.readFile(kPlaced), file);
     EXPECT_FALSE(box.exists("C:\\Upgrade\\Quorvanta.Exe.download"));
     EXPECT_TRUE(has(r.out, "Adding Path: D:\\Trading\\Stocks\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Below is a list of the folders and files that have been changed.\n")) << r.out;
+    EXPECT_EQ(box.readFile("C:\\Program Files\\Quorvanta-01-Stocks\\Quorvanta.Exe"), file);
 }
 
 TEST_F(UnattendedDownload, AFailedDownloadExitsWithOneAndWritesNothing) {
