@@ -1,0 +1,36 @@
+// The key an index entry holds for a row: per index column a flag byte
+// (0x7F a value, 0x00 null) and the value's bytes, ordered so that
+// comparing keys byte by byte orders the rows; a descending column has
+// every byte of its part inverted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jet/format.h"
+#include "jet/table_definition.h"
+#include "jet/value.h"
+
+namespace jet {
+
+namespace index_key {
+inline constexpr uint8_t kValueFlag = 0x7F;
+inline constexpr uint8_t kNullFlag = 0x00;
+}  // namespace index_key
+
+// The key of a row (its values in the definition's column order) for the
+// index. Raises UsageError for a column type no index can hold.
+std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealIndex& index,
+                                    const std::vector<Value>& row, JetVersion version);
+
+// Appends the bytes of one value, ascending, after its flag byte (not
+// written here); for text the sort order's codes.
+void appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value& value,
+                    JetVersion version);
+
+// Whether every column of the index is null in the row (such rows have no
+// entry in an index that ignores nulls).
+bool allIndexColumnsNull(const TableDefinition& table, const RealIndex& index,
+                         const std::vector<Value>& row);
+
+}  // namespace jet

@@ -1,0 +1,10 @@
+#include "read/text_index_key.h"
+
+namespace jet {
+
+void appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column&,
+                   JetVersion) {
+    key.insert(key.end(), text.begin(), text.end());
+}
+
+}  // namespace jet
