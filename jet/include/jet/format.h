@@ -203,7 +203,8 @@ struct FormatLayout {
     uint32_t indexPrevPageOffset;
     uint32_t indexNextPageOffset;
     uint32_t indexTailPageOffset;
-    uint32_t indexPrefixLengthOffset;  // u16
+    uint32_t indexPrefixLengthOffset;
+    uint32_t indexPrefixLengthSize;  // 1 (Jet 3, a level byte follows) or 2
     uint32_t indexBitmapOffset;        // one bit per byte of the entry area
     uint32_t indexFirstEntryOffset;    // the entry area runs to the page's end
 };

@@ -87,6 +87,7 @@ constexpr FormatLayout kJet3{
     .indexNextPageOffset = 12,
     .indexTailPageOffset = 16,
     .indexPrefixLengthOffset = 20,
+    .indexPrefixLengthSize = 1,
     .indexBitmapOffset = 0x16,
     .indexFirstEntryOffset = 0xF8,
 };
@@ -146,6 +147,7 @@ constexpr FormatLayout kJet4{
     .indexNextPageOffset = 16,
     .indexTailPageOffset = 20,
     .indexPrefixLengthOffset = 24,
+    .indexPrefixLengthSize = 2,
     .indexBitmapOffset = 0x1B,
     .indexFirstEntryOffset = 0x1E0,
 };

@@ -1,5 +1,6 @@
 #include "read/index_key.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -31,6 +32,29 @@ void appendFloating(std::vector<uint8_t>& key, uint64_t bits, size_t size) {
     appendBigEndian(key, (bits & sign) != 0 ? ~bits & mask : bits | sign, size);
 }
 
+// Yes/No: Yes sorts first.
+constexpr uint8_t kYesKey = 0x00;
+constexpr uint8_t kNoKey = 0xFF;
+
+// GUIDs: the first three fields most significant byte first, then the last
+// eight bytes as stored; the 16 bytes go in chunks of 8, each followed by 9
+// when another chunk follows or by its length when it is the last. A
+// descending column inverts every byte but the 9s.
+constexpr size_t kBinaryChunk = 8;
+constexpr uint8_t kChunkContinues = 9;
+
+void appendGuid(std::vector<uint8_t>& key, const Guid& guid) {
+    const auto& b = guid.bytes;
+    const std::array<uint8_t, 16> ordered = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+                                             b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
+    for (size_t at = 0; at < ordered.size(); at += kBinaryChunk) {
+        key.insert(key.end(), ordered.begin() + static_cast<std::ptrdiff_t>(at),
+                   ordered.begin() + static_cast<std::ptrdiff_t>(at + kBinaryChunk));
+        key.push_back(at + kBinaryChunk < ordered.size() ? kChunkContinues
+                                                          : static_cast<uint8_t>(kBinaryChunk));
+    }
+}
+
 [[noreturn]] void refuseType(const Column& column) {
     throw UsageError("column '" + column.name + "' of type " +
                      std::string(columnTypeName(column.type)) + " cannot be indexed");
@@ -38,27 +62,23 @@ void appendFloating(std::vector<uint8_t>& key, uint64_t bits, size_t size) {
 
 }  // namespace
 
-void appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value& value,
+bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value& value,
                     JetVersion version) {
     switch (value.kind()) {
-        case Value::Kind::Byte: key.push_back(value.asByte()); return;
-        case Value::Kind::Integer: appendSigned(key, value.asInteger(), 2); return;
-        case Value::Kind::Long: appendSigned(key, value.asLong(), 4); return;
-        case Value::Kind::Currency: appendSigned(key, value.asCurrency().units, 8); return;
+        case Value::Kind::Byte: key.push_back(value.asByte()); return true;
+        case Value::Kind::Integer: appendSigned(key, value.asInteger(), 2); return true;
+        case Value::Kind::Long: appendSigned(key, value.asLong(), 4); return true;
+        case Value::Kind::Currency: appendSigned(key, value.asCurrency().units, 8); return true;
         case Value::Kind::Single:
             appendFloating(key, std::bit_cast<uint32_t>(value.asSingle()), 4);
-            return;
-        case Value::Kind::Double: appendFloating(key, std::bit_cast<uint64_t>(value.asDouble()), 8); return;
+            return true;
+        case Value::Kind::Double: appendFloating(key, std::bit_cast<uint64_t>(value.asDouble()), 8); return true;
         case Value::Kind::DateTime:
             appendFloating(key, std::bit_cast<uint64_t>(value.asDateTime().days), 8);
-            return;
-        case Value::Kind::Guid: {
-            const auto& bytes = value.asGuid().bytes;
-            key.insert(key.end(), bytes.begin(), bytes.end());
-            return;
-        }
-        case Value::Kind::Text: appendTextKey(key, value.asText(), column, version); return;
-        case Value::Kind::Boolean:
+            return true;
+        case Value::Kind::Guid: appendGuid(key, value.asGuid()); return true;
+        case Value::Kind::Boolean: key.push_back(value.asBoolean() ? kYesKey : kNoKey); return true;
+        case Value::Kind::Text: return appendTextKey(key, value.asText(), column, version);
         case Value::Kind::Null:
         case Value::Kind::Binary:
         case Value::Kind::Decimal: break;
@@ -92,8 +112,10 @@ bool allIndexColumnsNull(const TableDefinition& table, const RealIndex& index,
 }
 
 std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealIndex& index,
-                                    const std::vector<Value>& row, JetVersion version) {
+                                    const std::vector<Value>& row, JetVersion version,
+                                    bool* exact) {
     std::vector<uint8_t> key;
+    if (exact != nullptr) *exact = true;
     for (const auto& indexColumn : index.columns) {
         const Column& column = *table.columnByNumber(indexColumn.columnNumber);
         const Value& value = columnValue(table, row, indexColumn.columnNumber);
@@ -102,11 +124,16 @@ std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealInde
             key.push_back(index_key::kNullFlag);
         } else {
             key.push_back(index_key::kValueFlag);
-            appendKeyValue(key, column, value, version);
+            if (!appendKeyValue(key, column, value, version) && exact != nullptr) *exact = false;
         }
         if (!indexColumn.ascending) {
             for (size_t i = start; i < key.size(); ++i) {
                 key[i] = static_cast<uint8_t>(~key[i]);
+            }
+            if (value.kind() == Value::Kind::Guid) {
+                for (size_t i = start + 1 + kBinaryChunk; i + 1 < key.size(); i += kBinaryChunk + 1) {
+                    key[i] = kChunkContinues;
+                }
             }
         }
     }

@@ -19,13 +19,18 @@ inline constexpr uint8_t kNullFlag = 0x00;
 }  // namespace index_key
 
 // The key of a row (its values in the definition's column order) for the
-// index. Raises UsageError for a column type no index can hold.
+// index. Raises UsageError for a column type no index can hold. exact, when
+// given, is set false when a text held a character the sort order's code
+// tables lack (its key is then a stand-in that sorts the same way as far as
+// the known characters go).
 std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealIndex& index,
-                                    const std::vector<Value>& row, JetVersion version);
+                                    const std::vector<Value>& row, JetVersion version,
+                                    bool* exact = nullptr);
 
 // Appends the bytes of one value, ascending, after its flag byte (not
-// written here); for text the sort order's codes.
-void appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value& value,
+// written here); for text the sort order's codes. False when the key is a
+// stand-in (see encodeIndexKey).
+bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value& value,
                     JetVersion version);
 
 // Whether every column of the index is null in the row (such rows have no

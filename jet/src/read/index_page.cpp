@@ -28,7 +28,9 @@ IndexPage::IndexPage(const Page& page, const FormatLayout& layout) : number_(pag
 
 void IndexPage::readEntries(const ByteView& view, const FormatLayout& layout) {
     const size_t first = layout.indexFirstEntryOffset;
-    const size_t prefixLength = view.u16(layout.indexPrefixLengthOffset);
+    const size_t prefixLength = layout.indexPrefixLengthSize == 1
+                                    ? view.u8(layout.indexPrefixLengthOffset)
+                                    : view.u16(layout.indexPrefixLengthOffset);
     auto bitmap = view.bytes(layout.indexBitmapOffset, first - layout.indexBitmapOffset);
     std::vector<size_t> bounds{first};
     for (size_t bit = 0; bit < bitmap.size() * 8; ++bit) {

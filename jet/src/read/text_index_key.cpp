@@ -2,9 +2,10 @@
 
 namespace jet {
 
-void appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column&,
+bool appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column&,
                    JetVersion) {
     key.insert(key.end(), text.begin(), text.end());
+    return false;
 }
 
 }  // namespace jet

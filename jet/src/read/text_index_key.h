@@ -10,8 +10,9 @@
 
 namespace jet {
 
-// Appends the key bytes of a text (UTF-8) for an index over the column.
-void appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column& column,
+// Appends the key bytes of a text (UTF-8) for an index over the column;
+// false when a character is missing from the code tables.
+bool appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column& column,
                    JetVersion version);
 
 }  // namespace jet
