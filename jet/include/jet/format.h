@@ -204,7 +204,8 @@ struct FormatLayout {
     uint32_t indexNextPageOffset;
     uint32_t indexTailPageOffset;
     uint32_t indexPrefixLengthOffset;
-    uint32_t indexPrefixLengthSize;  // 1 (Jet 3, a level byte follows) or 2
+    uint32_t indexPrefixLengthSize;  // 1 (Jet 3) or 2
+    uint32_t indexLevelOffset;       // 0 on a leaf, one more than its children on a node
     uint32_t indexBitmapOffset;        // one bit per byte of the entry area
     uint32_t indexFirstEntryOffset;    // the entry area runs to the page's end
 };

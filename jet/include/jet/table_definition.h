@@ -81,6 +81,9 @@ struct TableDefinition {
     std::vector<Column> columns;  // in column-number order
     std::vector<RealIndex> realIndexes;     // in storage order
     std::vector<LogicalIndex> indexes;      // in storage order
+    // Where the usage maps of the memo and OLE columns start in the
+    // definition (its pages as one stream, continuation headers left out).
+    uint32_t longValueMapsOffset = 0;
 
     // The column of that column number; nullptr if none.
     const Column* columnByNumber(uint16_t number) const;

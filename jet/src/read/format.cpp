@@ -88,6 +88,7 @@ constexpr FormatLayout kJet3{
     .indexTailPageOffset = 16,
     .indexPrefixLengthOffset = 20,
     .indexPrefixLengthSize = 1,
+    .indexLevelOffset = 21,
     .indexBitmapOffset = 0x16,
     .indexFirstEntryOffset = 0xF8,
 };
@@ -148,6 +149,7 @@ constexpr FormatLayout kJet4{
     .indexTailPageOffset = 20,
     .indexPrefixLengthOffset = 24,
     .indexPrefixLengthSize = 2,
+    .indexLevelOffset = 26,
     .indexBitmapOffset = 0x1B,
     .indexFirstEntryOffset = 0x1E0,
 };

@@ -77,6 +77,15 @@ std::map<RowPointer, std::vector<Value>> readRows(PageFile& file, const FormatLa
     return rows;
 }
 
+// Entries sort by their whole bytes: the key, then the row pointer.
+std::vector<uint8_t> entryBytes(const IndexEntry& entry) {
+    std::vector<uint8_t> bytes = entry.key;
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(entry.rowPage >> 16),
+                               static_cast<uint8_t>(entry.rowPage >> 8),
+                               static_cast<uint8_t>(entry.rowPage), entry.rowSlot});
+    return bytes;
+}
+
 class IndexChecker {
 public:
     IndexChecker(Database& database, const TableDefinition& table, const RealIndex& index,
@@ -118,12 +127,12 @@ private:
     void checkEntry(uint32_t page, const IndexEntry& entry) {
         const RowPointer row{entry.rowPage, entry.rowSlot};
         const std::string at = prefix_ + ", page " + std::to_string(page) + ": entry for " + rowText(row);
-        if (hasPrevious_ && std::tie(entry.key, row) < std::tie(previousKey_, previousRow_)) {
+        std::vector<uint8_t> bytes = entryBytes(entry);
+        if (hasPrevious_ && bytes < previous_) {
             findings_.push_back(at + " is out of order");
         }
         hasPrevious_ = true;
-        previousKey_ = entry.key;
-        previousRow_ = row;
+        previous_ = std::move(bytes);
         auto expected = expected_.find(row);
         if (expected == expected_.end() || expected->second.met) {
             findings_.push_back(at + (expected == expected_.end()
@@ -145,8 +154,7 @@ private:
     std::string prefix_;
     std::map<RowPointer, ExpectedEntry> expected_;
     bool hasPrevious_ = false;
-    std::vector<uint8_t> previousKey_;
-    RowPointer previousRow_;
+    std::vector<uint8_t> previous_;
 };
 
 // The name of a real index: its first logical index's, or "#N" when none names it.

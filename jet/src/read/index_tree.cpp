@@ -7,17 +7,22 @@
 namespace jet {
 
 IndexLeafWalk::IndexLeafWalk(PageFile& file, const FormatLayout& layout, uint32_t rootPage)
-    : file_(&file), layout_(&layout), rootPage_(rootPage) {}
+    : IndexLeafWalk([&file](uint32_t number) { return file.page(number); }, file.pageCount(),
+                    layout, rootPage) {}
+
+IndexLeafWalk::IndexLeafWalk(PageReader read, uint32_t pageCount, const FormatLayout& layout,
+                             uint32_t rootPage)
+    : read_(std::move(read)), pageCount_(pageCount), layout_(&layout), rootPage_(rootPage) {}
 
 IndexPage IndexLeafWalk::readPage(uint32_t number) {
-    if (!file_->hasPage(number)) {
+    if (number >= pageCount_) {
         throw FormatError("index page " + std::to_string(number) + " lies past the file's end (" +
-                          std::to_string(file_->pageCount()) + " pages)");
+                          std::to_string(pageCount_) + " pages)");
     }
     if (!seen_.insert(number).second) {
         throw FormatError("index page " + std::to_string(number) + " is reached twice");
     }
-    return IndexPage(file_->page(number), *layout_);
+    return IndexPage(read_(number), *layout_);
 }
 
 uint32_t IndexLeafWalk::firstLeaf(uint32_t root) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -14,9 +15,15 @@ namespace jet {
 
 class PageFile;
 
+// Reads a page by number (a file's, or a write transaction's).
+using PageReader = std::function<Page(uint32_t)>;
+
 class IndexLeafWalk {
 public:
     IndexLeafWalk(PageFile& file, const FormatLayout& layout, uint32_t rootPage);
+    // Over pages read by read, of a file of pageCount pages.
+    IndexLeafWalk(PageReader read, uint32_t pageCount, const FormatLayout& layout,
+                  uint32_t rootPage);
 
     // The next leaf page; nothing past the last. Raises FormatError for a
     // page that is not an index page, or a loop in the tree or the chain.
@@ -26,7 +33,8 @@ private:
     uint32_t firstLeaf(uint32_t root);
     IndexPage readPage(uint32_t number);
 
-    PageFile* file_;
+    PageReader read_;
+    uint32_t pageCount_;
     const FormatLayout* layout_;
     uint32_t rootPage_;
     uint32_t next_ = 0;  // 0: the chain has ended

@@ -158,8 +158,8 @@ void checkColumns(const TableDefinition& table) {
 }
 
 // The real index definitions, the logical index entries and their names,
-// from at (the end of the column names) on.
-void readIndexes(const ByteView& def, const FormatLayout& layout, size_t at,
+// from at (the end of the column names) on; at ends past the last name.
+void readIndexes(const ByteView& def, const FormatLayout& layout, size_t& at,
                  TableDefinition& table) {
     def.require(at, size_t{table.realIndexCount} * layout.realIndexDefinitionSize);
     table.realIndexes.reserve(table.realIndexCount);
@@ -261,6 +261,7 @@ TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
         column.name = readName(def, layout, at);
     }
     readIndexes(def, layout, at, table);
+    table.longValueMapsOffset = static_cast<uint32_t>(at);
     std::stable_sort(table.columns.begin(), table.columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });
     checkColumns(table);

@@ -1,0 +1,275 @@
+#include "write/index_update.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "jet/csv_export.h"
+#include "jet/error.h"
+#include "read/index_key.h"
+#include "read/index_page.h"
+#include "read/index_tree.h"
+#include "write/usage_map.h"
+
+namespace jet::wr {
+
+namespace {
+
+constexpr uint8_t kPageMark = 0x01;  // second byte of every page
+// Index entries of more key bytes are cut short by Access with a digest of
+// the rest, which this engine does not write.
+constexpr size_t kMaxKeyBytes = 510;
+
+std::string indexName(const TableDefinition& table, const RealIndex& index) {
+    for (const auto& logical : table.indexes) {
+        if (logical.realIndex == index.number) return logical.name;
+    }
+    return "#" + std::to_string(index.number);
+}
+
+const Value& valueOf(const TableDefinition& table, std::span<const Value> values, uint16_t number) {
+    for (size_t i = 0; i < table.columns.size() && i < values.size(); ++i) {
+        if (table.columns[i].number == number) return values[i];
+    }
+    throw FormatError("the index names column number " + std::to_string(number) +
+                      ", which the table does not have");
+}
+
+// The values of the index's columns for messages: 5, or (5, "x").
+std::string valuesText(const TableDefinition& table, const RealIndex& index,
+                       std::span<const Value> values) {
+    std::string text;
+    for (const auto& column : index.columns) {
+        if (!text.empty()) text += ", ";
+        const Value& value = valueOf(table, values, column.columnNumber);
+        if (value.isNull()) {
+            text += "Null";
+        } else {
+            appendCsvCell(text, value);
+        }
+    }
+    return index.columns.size() > 1 ? "(" + text + ")" : text;
+}
+
+void appendBigEndian(std::vector<uint8_t>& out, uint32_t value, size_t size) {
+    for (size_t i = size; i-- > 0;) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// One page of a tree being written: its entries' whole bytes.
+struct PagePlan {
+    std::vector<std::vector<uint8_t>> entries;
+    uint32_t number = 0;
+};
+
+std::vector<PagePlan> pack(std::vector<std::vector<uint8_t>> entries, size_t capacity) {
+    std::vector<PagePlan> pages(1);
+    size_t used = 0;
+    for (auto& entry : entries) {
+        if (used + entry.size() > capacity && !pages.back().entries.empty()) {
+            pages.emplace_back();
+            used = 0;
+        }
+        used += entry.size();
+        pages.back().entries.push_back(std::move(entry));
+    }
+    return pages;
+}
+
+}  // namespace
+
+IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
+    : pages_(pages), table_(table) {
+    for (const auto& index : table.realIndexes) {
+        Tree tree;
+        tree.index = &index;
+        tree.name = indexName(table, index);
+        trees_.push_back(std::move(tree));
+    }
+}
+
+void IndexUpdater::load(Tree& tree) {
+    if (tree.loaded) return;
+    tree.loaded = true;
+    const FormatLayout& layout = pages_.layout();
+    PageReader read = [this](uint32_t number) { return pages_.read(number); };
+    std::set<uint32_t> pages;
+    // Every node page and the children it names.
+    std::function<void(uint32_t)> visit = [&](uint32_t number) {
+        if (number == 0 || number >= pages_.pageCount() || !pages.insert(number).second) return;
+        IndexPage page(read(number), layout);
+        if (page.isLeaf()) return;
+        for (const auto& entry : page.entries()) visit(entry.childPage);
+        visit(page.tailPage());
+    };
+    visit(tree.index->firstPage);
+    IndexLeafWalk walk(read, pages_.pageCount(), layout, tree.index->firstPage);
+    while (auto leaf = walk.nextLeaf()) {
+        pages.insert(leaf->number());
+        for (const auto& entry : leaf->entries()) {
+            Entry bytes = entry.key;
+            appendBigEndian(bytes, entry.rowPage, 3);
+            bytes.push_back(entry.rowSlot);
+            if (tree.index->isUnique()) tree.uniqueKeys.insert(entry.key);
+            tree.entries.push_back(std::move(bytes));
+        }
+    }
+    std::sort(tree.entries.begin(), tree.entries.end());
+    tree.pages.push_back(tree.index->firstPage);
+    for (uint32_t number : pages) {
+        if (number != tree.index->firstPage) tree.pages.push_back(number);
+    }
+}
+
+IndexUpdater::Entry IndexUpdater::entryFor(Tree& tree, std::span<const Value> values,
+                                           RowLocation location, bool forAdding) const {
+    const RealIndex& index = *tree.index;
+    const std::vector<Value> row(values.begin(), values.end());
+    if (forAdding && index.isRequired()) {
+        for (const auto& column : index.columns) {
+            if (valueOf(table_, values, column.columnNumber).isNull()) {
+                throw UsageError("index '" + tree.name + "' does not allow Null in column '" +
+                                 table_.columnByNumber(column.columnNumber)->name + "'");
+            }
+        }
+    }
+    bool exact = true;
+    Entry entry = encodeIndexKey(table_, index, row, pages_.layout().version, &exact);
+    if (forAdding && !exact) {
+        throw UsageError("index '" + tree.name + "': the sort codes of " +
+                         valuesText(table_, index, values) + " are not known to this engine");
+    }
+    if (forAdding && entry.size() > kMaxKeyBytes) {
+        throw UsageError("index '" + tree.name + "': the key of " + valuesText(table_, index, values) +
+                         " takes " + std::to_string(entry.size()) + " bytes, more than the " +
+                         std::to_string(kMaxKeyBytes) + " an entry holds");
+    }
+    appendBigEndian(entry, location.page, 3);
+    entry.push_back(static_cast<uint8_t>(location.slot));
+    return entry;
+}
+
+void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
+    for (Tree& tree : trees_) {
+        const RealIndex& index = *tree.index;
+        if (index.ignoresNulls() && allIndexColumnsNull(table_, index, {values.begin(), values.end()})) {
+            continue;
+        }
+        load(tree);
+        Entry entry = entryFor(tree, values, location, true);
+        if (index.isUnique() && !allIndexColumnsNull(table_, index, {values.begin(), values.end()})) {
+            Entry key(entry.begin(), entry.end() - index_entry::kRowPointerSize);
+            if (!tree.uniqueKeys.insert(key).second) {
+                throw UsageError("index '" + tree.name + "' is unique and already holds " +
+                                 valuesText(table_, index, values));
+            }
+        }
+        tree.added.push_back(std::move(entry));
+        tree.changed = true;
+    }
+}
+
+void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
+    for (Tree& tree : trees_) {
+        load(tree);
+        Entry entry = entryFor(tree, values, location, false);
+        if (tree.index->isUnique()) {
+            tree.uniqueKeys.erase(Entry(entry.begin(), entry.end() - index_entry::kRowPointerSize));
+        }
+        tree.removed.insert(std::move(entry));
+        tree.changed = true;
+    }
+}
+
+void IndexUpdater::finish() {
+    for (Tree& tree : trees_) {
+        if (!tree.changed) continue;
+        std::vector<Entry> merged;
+        merged.reserve(tree.entries.size() + tree.added.size());
+        for (auto& entry : tree.entries) {
+            if (tree.removed.count(entry) == 0) merged.push_back(std::move(entry));
+        }
+        std::sort(tree.added.begin(), tree.added.end());
+        std::vector<Entry> all;
+        all.reserve(merged.size() + tree.added.size());
+        std::merge(std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()),
+                   std::make_move_iterator(tree.added.begin()),
+                   std::make_move_iterator(tree.added.end()), std::back_inserter(all));
+        tree.entries = std::move(all);
+        tree.added.clear();
+        tree.removed.clear();
+        write(tree);
+        tree.changed = false;
+    }
+}
+
+void IndexUpdater::write(Tree& tree) {
+    const FormatLayout& layout = pages_.layout();
+    const size_t capacity = layout.pageSize - layout.indexFirstEntryOffset;
+    std::vector<uint32_t> pool(tree.pages.begin() + 1, tree.pages.end());
+    std::reverse(pool.begin(), pool.end());  // taken from the back: lowest first
+    const RealIndex& index = *tree.index;
+    auto takePage = [&]() {
+        if (!pool.empty()) {
+            uint32_t number = pool.back();
+            pool.pop_back();
+            return number;
+        }
+        uint32_t number = pages_.allocate();
+        markPagesInUse(pages_, number, number + 1);
+        if (index.usageMap != 0) setUsageMapBit(pages_, index.usageMap, number, true);
+        tree.pages.push_back(number);
+        return number;
+    };
+    auto writePage = [&](const PagePlan& plan, bool leaf, uint8_t level, uint32_t prev, uint32_t next) {
+        MutablePage page = pages_.modify(plan.number);
+        MutableByteView& bytes = page.bytes();
+        bytes.fill(0, layout.pageSize, 0);
+        bytes.setU8(0, leaf ? page_type::kIndexLeaf : page_type::kIndexNode);
+        bytes.setU8(1, kPageMark);
+        bytes.setU32(layout.dataOwnerOffset, table_.firstPage);
+        bytes.setU32(layout.indexPrevPageOffset, prev);
+        bytes.setU32(layout.indexNextPageOffset, next);
+        bytes.setU8(layout.indexLevelOffset, level);
+        size_t at = layout.indexFirstEntryOffset;
+        for (size_t i = 0; i < plan.entries.size(); ++i) {
+            bytes.write(at, plan.entries[i]);
+            at += plan.entries[i].size();
+            const size_t bit = at - layout.indexFirstEntryOffset;  // the next start, or the end
+            const size_t mapByte = layout.indexBitmapOffset + bit / 8;
+            bytes.setU8(mapByte, static_cast<uint8_t>(page.view().u8(mapByte) | (1u << (bit % 8))));
+        }
+        bytes.setU16(layout.dataFreeSpaceOffset, static_cast<uint16_t>(layout.pageSize - at));
+    };
+
+    std::vector<PagePlan> level = pack(tree.entries, capacity);
+    bool leaf = true;
+    uint8_t depth = 0;
+    while (true) {
+        const bool root = level.size() == 1;
+        for (auto& plan : level) plan.number = root ? index.firstPage : takePage();
+        for (size_t i = 0; i < level.size(); ++i) {
+            writePage(level[i], leaf, depth, i == 0 ? 0 : level[i - 1].number,
+                      i + 1 == level.size() ? 0 : level[i + 1].number);
+        }
+        if (root) break;
+        std::vector<std::vector<uint8_t>> above;
+        for (const auto& plan : level) {
+            std::vector<uint8_t> entry = plan.entries.back();
+            if (!leaf) entry.resize(entry.size() - index_entry::kChildPageSize);
+            appendBigEndian(entry, plan.number, index_entry::kChildPageSize);
+            above.push_back(std::move(entry));
+        }
+        level = pack(std::move(above), capacity);
+        leaf = false;
+        ++depth;
+    }
+    for (uint32_t unused : pool) {
+        if (index.usageMap != 0) setUsageMapBit(pages_, index.usageMap, unused, false);
+    }
+    tree.pages.erase(std::remove_if(tree.pages.begin(), tree.pages.end(),
+                                    [&](uint32_t p) {
+                                        return std::find(pool.begin(), pool.end(), p) != pool.end();
+                                    }),
+                     tree.pages.end());
+}
+
+}  // namespace jet::wr
