@@ -1,0 +1,191 @@
+// Writing into tables with indexes, on a copy of an Access-made file
+// (testV2000.mdb, table Table1: a primary key on the text A, an ordinary
+// index on the text B): seeded random appends (import and AddNew) and
+// deletes keep every index sound (jettool check finds nothing), both
+// independent readers read every row, and a row that breaks the primary key
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "jet/database.h"
+#include "jet/recordset.h"
+#include "write_test_support.h"
+
+namespace {
+
+using namespace jet_write_test;
+
+const std::string kHeader = "A,B,C,D,E,F,G,H,I\n";
+const char* const kWords[] = {"Müller", "Meier", "Ångström", "café", "o'Neil", "co-op", "Zoë",
+                              "Peña", "smith", "SMITH", "x y z", "5th", "naïve"};
+
+struct Row {
+    std::string a, b;
+    int e = 0;
+    int day = 1;
+    std::string date() const { return "2001-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day); }
+    // The canonical CSV line (C, D, F and H Null, I No).
+    std::string line() const {
+        return "\"" + a + "\",\"" + b + "\",,," + std::to_string(e) + ",,\"" + date() + " 00:00:00\",,0";
+    }
+};
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::unique_ptr<jet::Database> openWritable(const std::string& path) {
+    auto db = jet::Database::open(path, jet::OpenMode::ReadWrite);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message());
+    return db.ok() ? std::move(*db) : nullptr;
+}
+
+class Model {
+public:
+    explicit Model(std::mt19937& random) : random_(random) {}
+
+    Row fresh() {
+        Row row;
+        row.e = next_++;
+        row.a = "k" + std::to_string(row.e);
+        row.b = kWords[random_() % std::size(kWords)];
+        row.day = 1 + static_cast<int>(random_() % 28);
+        rows_[row.a] = row;
+        return row;
+    }
+    void erase(const std::string& a) { rows_.erase(a); }
+    size_t size() const { return rows_.size(); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> lines;
+        for (const auto& [a, row] : rows_) lines.push_back(row.line());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    std::mt19937& random_;
+    std::map<std::string, Row> rows_;
+    int next_ = 1;
+};
+
+// Deletes about `count` records chosen at random among the model's (the two
+// rows Access wrote stay).
+void deleteRandom(jet::Database& db, Model& model, std::mt19937& random, size_t count) {
+    auto rs = db.openRecordset("Table1", jet::LockType::Pessimistic);
+    ASSERT_TRUE(rs.ok());
+    std::set<size_t> chosen;
+    while (chosen.size() < count) chosen.insert(random() % (model.size() + 2));
+    ASSERT_TRUE(rs->moveFirst().ok());
+    for (size_t position = 0; !rs->eof(); ++position) {
+        if (chosen.count(position) != 0) {
+            auto values = rs->currentValues();
+            ASSERT_TRUE(values.ok());
+            const std::string a = (*values)[0].asText();
+            if (a != "abcdefg" && a != "a") {
+                ASSERT_TRUE(rs->deleteCurrent().ok()) << a;
+                model.erase(a);
+            }
+        }
+        ASSERT_TRUE(rs->moveNext().ok());
+    }
+}
+
+TEST(JetIndexWrite, SeededAppendsAndDeletesKeepAccessIndexesSound) {
+    ScratchDir dir("index-write");
+    const std::string db = copySample(dir, "testV2000.mdb");
+    std::mt19937 random(14);
+    Model model(random);
+    for (int round = 0; round < 8; ++round) {
+        std::string csv = "A,B,E,G\n";
+        for (int i = 0; i < 400; ++i) {
+            Row row = model.fresh();
+            csv += "\"" + row.a + "\",\"" + row.b + "\"," + std::to_string(row.e) + "," + row.date() +
+                   " 00:00:00\n";
+        }
+        writeText(dir.file("rows.csv"), csv);
+        Output imported = jettool("import " + shellQuoted(db) + " Table1 " + shellQuoted(dir.file("rows.csv")));
+        ASSERT_EQ(imported.status, 0) << imported.err;
+
+        auto database = openWritable(db);
+        ASSERT_TRUE(database);
+        auto rs = database->openRecordset("Table1", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        for (int i = 0; i < 20; ++i) {
+            Row row = model.fresh();
+            ASSERT_TRUE(rs->addNew().ok());
+            ASSERT_TRUE(rs->setField("A", jet::Value::text(row.a)).ok());
+            ASSERT_TRUE(rs->setField("B", jet::Value::text(row.b)).ok());
+            ASSERT_TRUE(rs->setField("E", jet::Value::longInteger(row.e)).ok());
+            ASSERT_TRUE(rs->setField("G", jet::Value::text(row.date() + " 00:00:00")).ok());
+            ASSERT_TRUE(rs->update().ok()) << rs->update().error().message();
+        }
+        deleteRandom(*database, model, random, 150);
+        ASSERT_TRUE(database->close().ok());
+    }
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
+
+    std::vector<std::string> expected = model.lines();
+    expected.push_back("\"abcdefg\",\"hijklmnop\",2,222,333333333,444.555,\"1974-09-21 00:00:00\",3.5000,1");
+    expected.push_back("\"a\",\"b\",0,0,0,0,\"1981-12-12 00:00:00\",0.0000,0");
+    std::sort(expected.begin(), expected.end());
+    const Output exported = mdbExport(db, "Table1");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
+    const Output read = mdbReader(db, "Table1");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+}
+
+TEST(JetIndexWrite, RowsBreakingTheIndexesChangeNothing) {
+    ScratchDir dir("index-refused");
+    const std::string db = copySample(dir, "testV2000.mdb");
+    const std::string before = readText(db);
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"a primary key value the table holds", "A,B\n\"new\",\"x\"\n\"abcdefg\",\"y\"\n",
+         "line 3: index 'PrimaryKey' is unique and already holds \"abcdefg\""},
+        {"one value twice in the file", "A,B\n\"twice\",\"x\"\n\"twice\",\"y\"\n",
+         "line 3: index 'PrimaryKey' is unique and already holds \"twice\""},
+        {"a Null primary key", "A,B\n,\"x\"\n", "line 2: index 'PrimaryKey' does not allow Null in column 'A'"},
+        {"a text without known sort codes", "A,B\n\"漢字\",\"x\"\n",
+         "line 2: index 'PrimaryKey': the sort codes of \"漢字\" are not known to this engine"},
+    };
+    for (const auto& c : cases) {
+        writeText(dir.file("rows.csv"), c.csv);
+        Output r = jettool("import " + shellQuoted(db) + " Table1 " + shellQuoted(dir.file("rows.csv")));
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Table1': " + dir.file("rows.csv") + ": " + c.cause + "\n")
+            << c.name;
+        EXPECT_TRUE(readText(db) == before) << c.name << ": the file changed";
+    }
+
+    auto database = openWritable(db);
+    ASSERT_TRUE(database);
+    auto rs = database->openRecordset("Table1", jet::LockType::Pessimistic);
+    ASSERT_TRUE(rs.ok());
+    ASSERT_TRUE(rs->addNew().ok());
+    ASSERT_TRUE(rs->setField("A", jet::Value::text("a")).ok());
+    EXPECT_EQ(rs->update().error().message(),
+              db + ": table 'Table1': Update: index 'PrimaryKey' is unique and already holds \"a\"");
+    ASSERT_TRUE(database->close().ok());
+    EXPECT_TRUE(readText(db) == before) << "Update changed the file";
+}
+
+}  // namespace
