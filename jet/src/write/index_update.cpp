@@ -76,6 +76,16 @@ std::vector<PagePlan> pack(std::vector<std::vector<uint8_t>> entries, size_t cap
 
 }  // namespace
 
+void initIndexLeaf(MutablePage page, const FormatLayout& layout, uint32_t tablePage) {
+    MutableByteView& bytes = page.bytes();
+    bytes.fill(0, layout.pageSize, 0);
+    bytes.setU8(0, page_type::kIndexLeaf);
+    bytes.setU8(1, kPageMark);
+    bytes.setU16(layout.dataFreeSpaceOffset,
+                 static_cast<uint16_t>(layout.pageSize - layout.indexFirstEntryOffset));
+    bytes.setU32(layout.dataOwnerOffset, tablePage);
+}
+
 IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
     : pages_(pages), table_(table) {
     for (const auto& index : table.realIndexes) {

@@ -22,6 +22,10 @@
 
 namespace jet::wr {
 
+// Makes the page an index leaf without entries, of the table whose
+// definition starts on tablePage (the root of a new, empty index).
+void initIndexLeaf(MutablePage page, const FormatLayout& layout, uint32_t tablePage);
+
 class IndexUpdater {
 public:
     IndexUpdater(PageAccess& pages, const TableDefinition& table);

@@ -20,11 +20,17 @@ Status Recordset::deleteCurrent() {
     if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
         wr::refuseUnwritableTable(definition_);
-        auto values = currentValues();
-        if (!values) return values.error();
+        // The row's values give its index entries (a table without indexes
+        // needs none of them).
+        std::vector<Value> values;
+        if (!definition_.realIndexes.empty()) {
+            auto current = currentValues();
+            if (!current) return current.error();
+            values = std::move(*current);
+        }
         wr::WriteTransaction tx(database_->pages(), database_->layout());
         wr::IndexUpdater indexes(tx, definition_);
-        indexes.remove(*values, currentLocation());
+        indexes.remove(values, currentLocation());
         wr::deleteRowAt(tx, definition_, currentLocation());
         indexes.finish();
         tx.commit();
