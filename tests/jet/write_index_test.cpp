@@ -149,6 +149,80 @@ TEST(JetIndexWrite, SeededAppendsAndDeletesKeepAccessIndexesSound) {
     EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
 }
 
+// A table made here: a primary key on a long, a unique text index and an
+// ordinary index on a date.
+TEST(JetIndexWrite, SeededAppendsAndDeletesKeepCreatedIndexesSound) {
+    ScratchDir dir("index-created");
+    const std::string db = dir.file("orders.mdb");
+    writeText(dir.file("schema.json"), R"({"tables": [{"name": "Orders", "columns": [
+        {"name": "OrderID", "type": "long"}, {"name": "Symbol", "type": "text", "size": 20},
+        {"name": "Placed", "type": "datetime"}, {"name": "price", "type": "double"}],
+        "primaryKey": ["OrderID"],
+        "indexes": [{"name": "BySymbol", "columns": ["Symbol"], "unique": true},
+                    {"name": "ByPlaced", "columns": ["Placed"]}]}]})");
+    Output created = jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json")));
+    ASSERT_EQ(created.status, 0) << created.err;
+
+    std::mt19937 random(1402);
+    std::map<int, std::string> rows;  // OrderID: the canonical line
+    int next = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::string csv = "OrderID,Symbol,Placed,price\n";
+        for (int i = 0; i < 1000; ++i) {
+            const int id = static_cast<int>(random() % 2000000) * 8 + round;  // unique per round
+            if (rows.count(id) != 0) continue;
+            const std::string symbol = std::string(kWords[random() % std::size(kWords)]) + " " + std::to_string(next++);
+            const std::string placed = "2002-0" + std::to_string(1 + random() % 9) + "-1" +
+                                       std::to_string(random() % 10) + " 12:30:00";
+            csv += std::to_string(id) + ",\"" + symbol + "\"," + placed + "," + std::to_string(id % 97) + ".5\n";
+            rows[id] = std::to_string(id) + ",\"" + symbol + "\",\"" + placed + "\"," + std::to_string(id % 97) + ".5";
+        }
+        writeText(dir.file("rows.csv"), csv);
+        Output imported = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("rows.csv")));
+        ASSERT_EQ(imported.status, 0) << imported.err;
+
+        auto database = openWritable(db);
+        ASSERT_TRUE(database);
+        auto rs = database->openRecordset("Orders", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        ASSERT_TRUE(rs->moveFirst().ok());
+        while (!rs->eof()) {
+            if (random() % 3 == 0) {
+                auto values = rs->currentValues();
+                ASSERT_TRUE(values.ok());
+                rows.erase((*values)[0].asLong());
+                ASSERT_TRUE(rs->deleteCurrent().ok());
+            }
+            ASSERT_TRUE(rs->moveNext().ok());
+        }
+        ASSERT_TRUE(database->close().ok());
+    }
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
+
+    std::vector<std::string> expected;
+    for (const auto& [id, line] : rows) expected.push_back(line);
+    std::sort(expected.begin(), expected.end());
+    const Output exported = mdbExport(db, "Orders");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
+    const Output read = mdbReader(db, "Orders");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+
+    // A symbol the unique index holds: refused, nothing written.
+    const std::string before = readText(db);
+    const std::string taken = rows.begin()->second.substr(rows.begin()->second.find(',') + 1);
+    writeText(dir.file("again.csv"), "OrderID,Symbol\n-1," + taken.substr(0, taken.find(',')) + "\n");
+    Output again = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("again.csv")));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "jettool: " + db + ": table 'Orders': " + dir.file("again.csv") +
+                             ": line 2: index 'BySymbol' is unique and already holds " +
+                             taken.substr(0, taken.find(',')) + "\n");
+    EXPECT_TRUE(readText(db) == before);
+}
+
 TEST(JetIndexWrite, RowsBreakingTheIndexesChangeNothing) {
     ScratchDir dir("index-refused");
     const std::string db = copySample(dir, "testV2000.mdb");
