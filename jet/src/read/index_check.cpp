@@ -19,10 +19,11 @@ namespace {
 
 using RowPointer = std::pair<uint32_t, uint16_t>;  // data page, slot
 
+// The entry a row gives an index: its pointer (page << 8 | slot) and key.
 struct ExpectedEntry {
+    uint32_t row = 0;
     std::vector<uint8_t> key;
     bool exact = true;  // false: a text held characters the code tables lack
-    bool met = false;
 };
 
 std::string rowText(RowPointer row) {
@@ -61,20 +62,39 @@ std::map<RowPointer, RowPointer> movedRowOrigins(PageFile& file, const FormatLay
     return origins;
 }
 
-// Every row of the table with its values.
-std::map<RowPointer, std::vector<Value>> readRows(PageFile& file, const FormatLayout& layout,
-                                                  const TableDefinition& table) {
+uint32_t pointerOf(RowPointer row) { return row.first << 8 | row.second; }
+RowPointer rowOf(uint32_t pointer) { return {pointerPage(pointer), pointerSlot(pointer)}; }
+
+// The entries every row of the table gives each of its real indexes, in
+// row pointer order: one pass over the rows, whose values are not kept.
+std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, const TableDefinition& table) {
+    PageFile& file = database.pages();
+    const FormatLayout& layout = database.layout();
     const auto origins = movedRowOrigins(file, layout, table);
-    std::map<RowPointer, std::vector<Value>> rows;
+    std::vector<std::vector<ExpectedEntry>> expected(table.realIndexes.size());
+    std::vector<Value> values;
+    std::vector<size_t> scratch;
     TableScan scan(file, layout, table);
     while (scan.next()) {
         RowPointer at{scan.location().page, scan.location().slot};
         if (auto origin = origins.find(at); origin != origins.end()) {
             at = origin->second;
         }
-        rows[at] = decodeRow(file, layout, table, scan.row());
+        decodeRowInto(file, layout, table, scan.row(), values, scratch);
+        for (size_t i = 0; i < table.realIndexes.size(); ++i) {
+            const RealIndex& index = table.realIndexes[i];
+            if (index.ignoresNulls() && allIndexColumnsNull(table, index, values)) continue;
+            ExpectedEntry entry;
+            entry.row = pointerOf(at);
+            entry.key = encodeIndexKey(table, index, values, database.version(), &entry.exact);
+            expected[i].push_back(std::move(entry));
+        }
     }
-    return rows;
+    for (auto& entries : expected) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const ExpectedEntry& a, const ExpectedEntry& b) { return a.row < b.row; });
+    }
+    return expected;
 }
 
 // Entries sort by their whole bytes: the key, then the row pointer.
@@ -88,13 +108,14 @@ std::vector<uint8_t> entryBytes(const IndexEntry& entry) {
 
 class IndexChecker {
 public:
-    IndexChecker(Database& database, const TableDefinition& table, const RealIndex& index,
-                 std::string name, std::vector<std::string>& findings)
-        : database_(database), table_(table), index_(index), findings_(findings),
-          prefix_("table '" + table.name + "', index '" + name + "'") {}
+    IndexChecker(Database& database, const RealIndex& index, const std::string& table,
+                 const std::string& name, std::vector<ExpectedEntry> expected,
+                 std::vector<std::string>& findings)
+        : database_(database), index_(index), findings_(findings),
+          prefix_("table '" + table + "', index '" + name + "'"), expected_(std::move(expected)),
+          met_(expected_.size(), false) {}
 
-    void run(const std::map<RowPointer, std::vector<Value>>& rows) {
-        expectEntries(rows);
+    void run() {
         try {
             IndexLeafWalk walk(database_.pages(), database_.layout(), index_.firstPage);
             while (auto leaf = walk.nextLeaf()) {
@@ -105,23 +126,19 @@ public:
         } catch (const FormatError& e) {
             findings_.push_back(prefix_ + ": " + e.what());
         }
-        for (const auto& [row, expected] : expected_) {
-            if (!expected.met) {
-                findings_.push_back(prefix_ + ": " + rowText(row) + " has no entry");
+        for (size_t i = 0; i < expected_.size(); ++i) {
+            if (!met_[i]) {
+                findings_.push_back(prefix_ + ": " + rowText(rowOf(expected_[i].row)) + " has no entry");
             }
         }
     }
 
 private:
-    void expectEntries(const std::map<RowPointer, std::vector<Value>>& rows) {
-        for (const auto& [row, values] : rows) {
-            if (index_.ignoresNulls() && allIndexColumnsNull(table_, index_, values)) {
-                continue;
-            }
-            ExpectedEntry entry;
-            entry.key = encodeIndexKey(table_, index_, values, database_.version(), &entry.exact);
-            expected_.emplace(row, std::move(entry));
-        }
+    // The expected entry of that row; nullptr when the table has no such row.
+    ExpectedEntry* find(uint32_t row) {
+        auto found = std::lower_bound(expected_.begin(), expected_.end(), row,
+                                      [](const ExpectedEntry& e, uint32_t r) { return e.row < r; });
+        return found != expected_.end() && found->row == row ? &*found : nullptr;
     }
 
     void checkEntry(uint32_t page, const IndexEntry& entry) {
@@ -133,26 +150,29 @@ private:
         }
         hasPrevious_ = true;
         previous_ = std::move(bytes);
-        auto expected = expected_.find(row);
-        if (expected == expected_.end() || expected->second.met) {
-            findings_.push_back(at + (expected == expected_.end()
-                                          ? " is extra: the table has no such row"
-                                          : " is extra: its row has an entry already"));
+        ExpectedEntry* expected = find(pointerOf(row));
+        if (expected == nullptr) {
+            findings_.push_back(at + " is extra: the table has no such row");
             return;
         }
-        expected->second.met = true;
-        if (expected->second.exact && expected->second.key != entry.key) {
+        const size_t position = static_cast<size_t>(expected - expected_.data());
+        if (met_[position]) {
+            findings_.push_back(at + " is extra: its row has an entry already");
+            return;
+        }
+        met_[position] = true;
+        if (expected->exact && expected->key != entry.key) {
             findings_.push_back(at + " differs: it holds " + hexText(entry.key) +
-                                ", the row gives " + hexText(expected->second.key));
+                                ", the row gives " + hexText(expected->key));
         }
     }
 
     Database& database_;
-    const TableDefinition& table_;
     const RealIndex& index_;
     std::vector<std::string>& findings_;
     std::string prefix_;
-    std::map<RowPointer, ExpectedEntry> expected_;
+    std::vector<ExpectedEntry> expected_;  // by row pointer
+    std::vector<bool> met_;
     bool hasPrevious_ = false;
     std::vector<uint8_t> previous_;
 };
@@ -175,9 +195,12 @@ void checkTable(Database& database, const CatalogEntry& entry, std::vector<std::
         if (table.realIndexes.empty()) {
             return;
         }
-        const auto rows = readRows(database.pages(), database.layout(), table);
-        for (const auto& index : table.realIndexes) {
-            IndexChecker(database, table, index, realIndexName(table, index), findings).run(rows);
+        auto expected = expectedEntries(database, table);
+        for (size_t i = 0; i < table.realIndexes.size(); ++i) {
+            const RealIndex& index = table.realIndexes[i];
+            IndexChecker(database, index, table.name, realIndexName(table, index), std::move(expected[i]),
+                         findings)
+                .run();
         }
     } catch (const JetError& e) {
         findings.push_back(prefix + e.what());

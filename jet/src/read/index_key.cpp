@@ -88,7 +88,7 @@ bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value
 
 namespace {
 
-const Value& columnValue(const TableDefinition& table, const std::vector<Value>& row,
+const Value& columnValue(const TableDefinition& table, std::span<const Value> row,
                          uint16_t number) {
     for (size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
         if (table.columns[i].number == number) {
@@ -102,7 +102,7 @@ const Value& columnValue(const TableDefinition& table, const std::vector<Value>&
 }  // namespace
 
 bool allIndexColumnsNull(const TableDefinition& table, const RealIndex& index,
-                         const std::vector<Value>& row) {
+                         std::span<const Value> row) {
     for (const auto& column : index.columns) {
         if (!columnValue(table, row, column.columnNumber).isNull()) {
             return false;
@@ -112,7 +112,7 @@ bool allIndexColumnsNull(const TableDefinition& table, const RealIndex& index,
 }
 
 std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealIndex& index,
-                                    const std::vector<Value>& row, JetVersion version,
+                                    std::span<const Value> row, JetVersion version,
                                     bool* exact) {
     std::vector<uint8_t> key;
     if (exact != nullptr) *exact = true;

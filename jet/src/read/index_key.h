@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "jet/format.h"
@@ -24,7 +25,7 @@ inline constexpr uint8_t kNullFlag = 0x00;
 // tables lack (its key is then a stand-in that sorts the same way as far as
 // the known characters go).
 std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealIndex& index,
-                                    const std::vector<Value>& row, JetVersion version,
+                                    std::span<const Value> row, JetVersion version,
                                     bool* exact = nullptr);
 
 // Appends the bytes of one value, ascending, after its flag byte (not
@@ -36,6 +37,6 @@ bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value
 // Whether every column of the index is null in the row (such rows have no
 // entry in an index that ignores nulls).
 bool allIndexColumnsNull(const TableDefinition& table, const RealIndex& index,
-                         const std::vector<Value>& row);
+                         std::span<const Value> row);
 
 }  // namespace jet

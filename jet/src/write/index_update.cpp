@@ -50,28 +50,40 @@ std::string valuesText(const TableDefinition& table, const RealIndex& index,
     return index.columns.size() > 1 ? "(" + text + ")" : text;
 }
 
-void appendBigEndian(std::vector<uint8_t>& out, uint32_t value, size_t size) {
-    for (size_t i = size; i-- > 0;) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+void appendBigEndian(std::string& out, uint32_t value, size_t size) {
+    for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
 }
 
-// One page of a tree being written: its entries' whole bytes.
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// One page of a tree being written: a run of entries of its level.
 struct PagePlan {
-    std::vector<std::vector<uint8_t>> entries;
+    size_t first = 0;  // into the level's entries
+    size_t end = 0;
     uint32_t number = 0;
 };
 
-std::vector<PagePlan> pack(std::vector<std::vector<uint8_t>> entries, size_t capacity) {
+// Splits a level's entries into pages of at most capacity bytes each (at
+// least one page, which may be empty).
+std::vector<PagePlan> pack(const std::vector<std::string>& entries, size_t capacity) {
     std::vector<PagePlan> pages(1);
     size_t used = 0;
-    for (auto& entry : entries) {
-        if (used + entry.size() > capacity && !pages.back().entries.empty()) {
-            pages.emplace_back();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (used + entries[i].size() > capacity && pages.back().end > pages.back().first) {
+            pages.push_back({i, i, 0});
             used = 0;
         }
-        used += entry.size();
-        pages.back().entries.push_back(std::move(entry));
+        used += entries[i].size();
+        pages.back().end = i + 1;
     }
     return pages;
+}
+
+// The key of an entry: its bytes before the row pointer.
+std::string_view keyOf(const std::string& entry) {
+    return std::string_view(entry).substr(0, entry.size() - index_entry::kRowPointerSize);
 }
 
 }  // namespace
@@ -115,10 +127,9 @@ void IndexUpdater::load(Tree& tree) {
     while (auto leaf = walk.nextLeaf()) {
         pages.insert(leaf->number());
         for (const auto& entry : leaf->entries()) {
-            Entry bytes = entry.key;
+            Entry bytes(entry.key.begin(), entry.key.end());
             appendBigEndian(bytes, entry.rowPage, 3);
-            bytes.push_back(entry.rowSlot);
-            if (tree.index->isUnique()) tree.uniqueKeys.insert(entry.key);
+            bytes.push_back(static_cast<char>(entry.rowSlot));
             tree.entries.push_back(std::move(bytes));
         }
     }
@@ -132,7 +143,6 @@ void IndexUpdater::load(Tree& tree) {
 IndexUpdater::Entry IndexUpdater::entryFor(Tree& tree, std::span<const Value> values,
                                            RowLocation location, bool forAdding) const {
     const RealIndex& index = *tree.index;
-    const std::vector<Value> row(values.begin(), values.end());
     if (forAdding && index.isRequired()) {
         for (const auto& column : index.columns) {
             if (valueOf(table_, values, column.columnNumber).isNull()) {
@@ -142,7 +152,8 @@ IndexUpdater::Entry IndexUpdater::entryFor(Tree& tree, std::span<const Value> va
         }
     }
     bool exact = true;
-    Entry entry = encodeIndexKey(table_, index, row, pages_.layout().version, &exact);
+    const std::vector<uint8_t> key = encodeIndexKey(table_, index, values, pages_.layout().version, &exact);
+    Entry entry(key.begin(), key.end());
     if (forAdding && !exact) {
         throw UsageError("index '" + tree.name + "': the sort codes of " +
                          valuesText(table_, index, values) + " are not known to this engine");
@@ -153,26 +164,48 @@ IndexUpdater::Entry IndexUpdater::entryFor(Tree& tree, std::span<const Value> va
                          std::to_string(kMaxKeyBytes) + " an entry holds");
     }
     appendBigEndian(entry, location.page, 3);
-    entry.push_back(static_cast<uint8_t>(location.slot));
+    entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
     return entry;
+}
+
+bool IndexUpdater::holdsKey(Tree& tree, std::string_view key) {
+    auto found = std::lower_bound(tree.entries.begin(), tree.entries.end(), key,
+                                  [](const Entry& e, std::string_view k) { return std::string_view(e) < k; });
+    for (; found != tree.entries.end() && keyOf(*found) == key; ++found) {
+        if (tree.removed.count(*found) == 0) return true;
+    }
+    if (tree.addedRising) {
+        if (tree.added.empty() || key > tree.lastAddedKey) return false;
+        tree.addedRising = false;
+        for (const Entry& entry : tree.added) tree.addedKeys.insert(keyOf(entry));
+    }
+    return tree.addedKeys.count(key) != 0;
 }
 
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
-        if (index.ignoresNulls() && allIndexColumnsNull(table_, index, {values.begin(), values.end()})) {
+        const bool allNull = allIndexColumnsNull(table_, index, values);
+        if (index.ignoresNulls() && allNull) {
             continue;
         }
         load(tree);
         Entry entry = entryFor(tree, values, location, true);
-        if (index.isUnique() && !allIndexColumnsNull(table_, index, {values.begin(), values.end()})) {
-            Entry key(entry.begin(), entry.end() - index_entry::kRowPointerSize);
-            if (!tree.uniqueKeys.insert(key).second) {
+        if (index.isUnique() && !allNull) {
+            if (holdsKey(tree, keyOf(entry))) {
                 throw UsageError("index '" + tree.name + "' is unique and already holds " +
                                  valuesText(table_, index, values));
             }
         }
         tree.added.push_back(std::move(entry));
+        if (index.isUnique() && !allNull) {
+            const std::string_view key = keyOf(tree.added.back());
+            if (tree.addedRising) {
+                tree.lastAddedKey = key;
+            } else {
+                tree.addedKeys.insert(key);
+            }
+        }
         tree.changed = true;
     }
 }
@@ -181,9 +214,6 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         load(tree);
         Entry entry = entryFor(tree, values, location, false);
-        if (tree.index->isUnique()) {
-            tree.uniqueKeys.erase(Entry(entry.begin(), entry.end() - index_entry::kRowPointerSize));
-        }
         tree.removed.insert(std::move(entry));
         tree.changed = true;
     }
@@ -192,19 +222,27 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
 void IndexUpdater::finish() {
     for (Tree& tree : trees_) {
         if (!tree.changed) continue;
-        std::vector<Entry> merged;
-        merged.reserve(tree.entries.size() + tree.added.size());
-        for (auto& entry : tree.entries) {
-            if (tree.removed.count(entry) == 0) merged.push_back(std::move(entry));
-        }
-        std::sort(tree.added.begin(), tree.added.end());
+        std::vector<Entry> added(std::make_move_iterator(tree.added.begin()),
+                                 std::make_move_iterator(tree.added.end()));
+        std::sort(added.begin(), added.end());
         std::vector<Entry> all;
-        all.reserve(merged.size() + tree.added.size());
-        std::merge(std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()),
-                   std::make_move_iterator(tree.added.begin()),
-                   std::make_move_iterator(tree.added.end()), std::back_inserter(all));
+        all.reserve(tree.entries.size() + added.size());
+        auto kept = [&](const Entry& entry) { return tree.removed.count(entry) == 0; };
+        auto from = tree.entries.begin();
+        for (Entry& entry : added) {
+            for (; from != tree.entries.end() && *from < entry; ++from) {
+                if (kept(*from)) all.push_back(std::move(*from));
+            }
+            all.push_back(std::move(entry));
+        }
+        for (; from != tree.entries.end(); ++from) {
+            if (kept(*from)) all.push_back(std::move(*from));
+        }
         tree.entries = std::move(all);
         tree.added.clear();
+        tree.addedRising = true;
+        tree.lastAddedKey = {};
+        tree.addedKeys.clear();
         tree.removed.clear();
         write(tree);
         tree.changed = false;
@@ -229,7 +267,8 @@ void IndexUpdater::write(Tree& tree) {
         tree.pages.push_back(number);
         return number;
     };
-    auto writePage = [&](const PagePlan& plan, bool leaf, uint8_t level, uint32_t prev, uint32_t next) {
+    auto writePage = [&](const std::vector<std::string>& entries, const PagePlan& plan, bool leaf,
+                         uint8_t level, uint32_t prev, uint32_t next) {
         MutablePage page = pages_.modify(plan.number);
         MutableByteView& bytes = page.bytes();
         bytes.fill(0, layout.pageSize, 0);
@@ -240,9 +279,9 @@ void IndexUpdater::write(Tree& tree) {
         bytes.setU32(layout.indexNextPageOffset, next);
         bytes.setU8(layout.indexLevelOffset, level);
         size_t at = layout.indexFirstEntryOffset;
-        for (size_t i = 0; i < plan.entries.size(); ++i) {
-            bytes.write(at, plan.entries[i]);
-            at += plan.entries[i].size();
+        for (size_t i = plan.first; i < plan.end; ++i) {
+            bytes.write(at, bytesOf(entries[i]));
+            at += entries[i].size();
             const size_t bit = at - layout.indexFirstEntryOffset;  // the next start, or the end
             const size_t mapByte = layout.indexBitmapOffset + bit / 8;
             bytes.setU8(mapByte, static_cast<uint8_t>(page.view().u8(mapByte) | (1u << (bit % 8))));
@@ -250,25 +289,29 @@ void IndexUpdater::write(Tree& tree) {
         bytes.setU16(layout.dataFreeSpaceOffset, static_cast<uint16_t>(layout.pageSize - at));
     };
 
-    std::vector<PagePlan> level = pack(tree.entries, capacity);
+    const std::vector<std::string>* entries = &tree.entries;
+    std::vector<std::string> above;  // the entries of the level being written, above the leaves
+    std::vector<PagePlan> level = pack(*entries, capacity);
     bool leaf = true;
     uint8_t depth = 0;
     while (true) {
         const bool root = level.size() == 1;
         for (auto& plan : level) plan.number = root ? index.firstPage : takePage();
         for (size_t i = 0; i < level.size(); ++i) {
-            writePage(level[i], leaf, depth, i == 0 ? 0 : level[i - 1].number,
+            writePage(*entries, level[i], leaf, depth, i == 0 ? 0 : level[i - 1].number,
                       i + 1 == level.size() ? 0 : level[i + 1].number);
         }
         if (root) break;
-        std::vector<std::vector<uint8_t>> above;
+        std::vector<std::string> next;
         for (const auto& plan : level) {
-            std::vector<uint8_t> entry = plan.entries.back();
+            std::string entry = (*entries)[plan.end - 1];
             if (!leaf) entry.resize(entry.size() - index_entry::kChildPageSize);
             appendBigEndian(entry, plan.number, index_entry::kChildPageSize);
-            above.push_back(std::move(entry));
+            next.push_back(std::move(entry));
         }
-        level = pack(std::move(above), capacity);
+        above = std::move(next);
+        entries = &above;
+        level = pack(above, capacity);
         leaf = false;
         ++depth;
     }

@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "jet/row_location.h"
@@ -41,7 +44,10 @@ public:
     void finish();
 
 private:
-    using Entry = std::vector<uint8_t>;  // key, then the row's page (3 bytes) and slot
+    // The key, then the row's page (3 bytes) and slot; short entries stay
+    // inside the string (no allocation), and strings compare bytewise
+    // unsigned, the order of the index.
+    using Entry = std::string;
 
     struct Tree {
         const RealIndex* index = nullptr;
@@ -49,13 +55,21 @@ private:
         bool loaded = false;
         bool changed = false;
         std::vector<Entry> entries;      // sorted
-        std::set<Entry> uniqueKeys;      // unique indexes: the keys held
-        std::vector<Entry> added;
+        std::deque<Entry> added;  // grows without moving its entries
+        // Unique indexes: whether the keys added so far rose one after the
+        // other (the common case of a growing number), the last of them,
+        // and once they did not, every key added.
+        bool addedRising = true;
+        std::string_view lastAddedKey;
+        std::unordered_set<std::string_view> addedKeys;
         std::set<Entry> removed;
         std::vector<uint32_t> pages;     // the tree's pages as read, root first
     };
 
     void load(Tree& tree);
+    // Whether a unique index already holds the key (among its entries as
+    // read, less those removed, or among those added).
+    bool holdsKey(Tree& tree, std::string_view key);
     Entry entryFor(Tree& tree, std::span<const Value> values, RowLocation location,
                    bool forAdding) const;
     void write(Tree& tree);
