@@ -22,7 +22,7 @@ using RowPointer = std::pair<uint32_t, uint16_t>;  // data page, slot
 // The entry a row gives an index: its pointer (page << 8 | slot) and key.
 struct ExpectedEntry {
     uint32_t row = 0;
-    std::vector<uint8_t> key;
+    std::string key;    // short keys stay inside the string
     bool exact = true;  // false: a text held characters the code tables lack
 };
 
@@ -74,6 +74,7 @@ std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, cons
     std::vector<std::vector<ExpectedEntry>> expected(table.realIndexes.size());
     std::vector<Value> values;
     std::vector<size_t> scratch;
+    std::vector<uint8_t> key;
     TableScan scan(file, layout, table);
     while (scan.next()) {
         RowPointer at{scan.location().page, scan.location().slot};
@@ -86,7 +87,8 @@ std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, cons
             if (index.ignoresNulls() && allIndexColumnsNull(table, index, values)) continue;
             ExpectedEntry entry;
             entry.row = pointerOf(at);
-            entry.key = encodeIndexKey(table, index, values, database.version(), &entry.exact);
+            encodeIndexKeyInto(key, table, index, values, database.version(), &entry.exact);
+            entry.key.assign(key.begin(), key.end());
             expected[i].push_back(std::move(entry));
         }
     }
@@ -161,9 +163,11 @@ private:
             return;
         }
         met_[position] = true;
-        if (expected->exact && expected->key != entry.key) {
-            findings_.push_back(at + " differs: it holds " + hexText(entry.key) +
-                                ", the row gives " + hexText(expected->key));
+        if (expected->exact &&
+            std::string_view(expected->key) !=
+                std::string_view(reinterpret_cast<const char*>(entry.key.data()), entry.key.size())) {
+            findings_.push_back(at + " differs: it holds " + hexText(entry.key) + ", the row gives " +
+                                hexText(std::vector<uint8_t>(expected->key.begin(), expected->key.end())));
         }
     }
 

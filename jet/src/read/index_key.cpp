@@ -115,6 +115,14 @@ std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealInde
                                     std::span<const Value> row, JetVersion version,
                                     bool* exact) {
     std::vector<uint8_t> key;
+    encodeIndexKeyInto(key, table, index, row, version, exact);
+    return key;
+}
+
+void encodeIndexKeyInto(std::vector<uint8_t>& key, const TableDefinition& table,
+                        const RealIndex& index, std::span<const Value> row, JetVersion version,
+                        bool* exact) {
+    key.clear();
     if (exact != nullptr) *exact = true;
     for (const auto& indexColumn : index.columns) {
         const Column& column = *table.columnByNumber(indexColumn.columnNumber);
@@ -137,7 +145,6 @@ std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealInde
             }
         }
     }
-    return key;
 }
 
 }  // namespace jet

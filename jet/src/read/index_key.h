@@ -28,6 +28,12 @@ std::vector<uint8_t> encodeIndexKey(const TableDefinition& table, const RealInde
                                     std::span<const Value> row, JetVersion version,
                                     bool* exact = nullptr);
 
+// The same into key (its content replaced, its storage kept), for keys
+// computed row after row.
+void encodeIndexKeyInto(std::vector<uint8_t>& key, const TableDefinition& table,
+                        const RealIndex& index, std::span<const Value> row, JetVersion version,
+                        bool* exact = nullptr);
+
 // Appends the bytes of one value, ascending, after its flag byte (not
 // written here); for text the sort order's codes. False when the key is a
 // stand-in (see encodeIndexKey).

@@ -39,9 +39,10 @@ void IndexPage::readEntries(const ByteView& view, const FormatLayout& layout) {
         }
     }
     std::vector<uint8_t> prefix;
+    std::vector<uint8_t> bytes;
+    entries_.reserve(bounds.size() - 1);
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         auto stored = view.bytes(bounds[i], bounds[i + 1] - bounds[i]);
-        std::vector<uint8_t> bytes;
         if (i == 0) {
             if (prefixLength > stored.size()) {
                 throw FormatError("index page " + std::to_string(number_) + ": shared prefix of " +
@@ -49,15 +50,18 @@ void IndexPage::readEntries(const ByteView& view, const FormatLayout& layout) {
                                   std::to_string(stored.size()) + " bytes)");
             }
             prefix.assign(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(prefixLength));
-        } else {
-            bytes = prefix;
         }
+        if (i == 0 || prefix.empty()) {
+            entries_.push_back(splitEntry(stored, i));
+            continue;
+        }
+        bytes = prefix;
         bytes.insert(bytes.end(), stored.begin(), stored.end());
         entries_.push_back(splitEntry(bytes, i));
     }
 }
 
-IndexEntry IndexPage::splitEntry(const std::vector<uint8_t>& bytes, size_t entry) const {
+IndexEntry IndexPage::splitEntry(std::span<const uint8_t> bytes, size_t entry) const {
     const size_t tail = index_entry::kRowPointerSize + (leaf_ ? 0 : index_entry::kChildPageSize);
     if (bytes.size() <= tail) {
         throw FormatError("index page " + std::to_string(number_) + ": entry " +
@@ -66,7 +70,7 @@ IndexEntry IndexPage::splitEntry(const std::vector<uint8_t>& bytes, size_t entry
                           "-byte pointers");
     }
     const size_t keyLength = bytes.size() - tail;
-    std::span<const uint8_t> all(bytes);
+    std::span<const uint8_t> all = bytes;
     IndexEntry result;
     result.key.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keyLength));
     result.rowPage = bigEndian(all.subspan(keyLength, 3));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "jet/format.h"
@@ -36,7 +37,7 @@ public:
 
 private:
     void readEntries(const ByteView& view, const FormatLayout& layout);
-    IndexEntry splitEntry(const std::vector<uint8_t>& bytes, size_t entry) const;
+    IndexEntry splitEntry(std::span<const uint8_t> bytes, size_t entry) const;
 
     uint32_t number_ = 0;
     bool leaf_ = false;

@@ -86,6 +86,25 @@ std::string_view keyOf(const std::string& entry) {
     return std::string_view(entry).substr(0, entry.size() - index_entry::kRowPointerSize);
 }
 
+// The entries as read, less those removed, and those added, in order.
+std::vector<std::string> mergeEntries(std::vector<std::string> entries, std::vector<std::string> added,
+                                      const std::set<std::string>& removed) {
+    std::vector<std::string> all;
+    all.reserve(entries.size() + added.size());
+    auto kept = [&](const std::string& entry) { return removed.count(entry) == 0; };
+    auto from = entries.begin();
+    for (std::string& entry : added) {
+        for (; from != entries.end() && *from < entry; ++from) {
+            if (kept(*from)) all.push_back(std::move(*from));
+        }
+        all.push_back(std::move(entry));
+    }
+    for (; from != entries.end(); ++from) {
+        if (kept(*from)) all.push_back(std::move(*from));
+    }
+    return all;
+}
+
 }  // namespace
 
 void initIndexLeaf(MutablePage page, const FormatLayout& layout, uint32_t tablePage) {
@@ -152,7 +171,8 @@ IndexUpdater::Entry IndexUpdater::entryFor(Tree& tree, std::span<const Value> va
         }
     }
     bool exact = true;
-    const std::vector<uint8_t> key = encodeIndexKey(table_, index, values, pages_.layout().version, &exact);
+    encodeIndexKeyInto(keyScratch_, table_, index, values, pages_.layout().version, &exact);
+    const std::vector<uint8_t>& key = keyScratch_;
     Entry entry(key.begin(), key.end());
     if (forAdding && !exact) {
         throw UsageError("index '" + tree.name + "': the sort codes of " +
@@ -224,21 +244,12 @@ void IndexUpdater::finish() {
         if (!tree.changed) continue;
         std::vector<Entry> added(std::make_move_iterator(tree.added.begin()),
                                  std::make_move_iterator(tree.added.end()));
-        std::sort(added.begin(), added.end());
-        std::vector<Entry> all;
-        all.reserve(tree.entries.size() + added.size());
-        auto kept = [&](const Entry& entry) { return tree.removed.count(entry) == 0; };
-        auto from = tree.entries.begin();
-        for (Entry& entry : added) {
-            for (; from != tree.entries.end() && *from < entry; ++from) {
-                if (kept(*from)) all.push_back(std::move(*from));
-            }
-            all.push_back(std::move(entry));
+        if (!std::is_sorted(added.begin(), added.end())) std::sort(added.begin(), added.end());
+        if (tree.entries.empty()) {
+            tree.entries = std::move(added);
+        } else {
+            tree.entries = mergeEntries(std::move(tree.entries), std::move(added), tree.removed);
         }
-        for (; from != tree.entries.end(); ++from) {
-            if (kept(*from)) all.push_back(std::move(*from));
-        }
-        tree.entries = std::move(all);
         tree.added.clear();
         tree.addedRising = true;
         tree.lastAddedKey = {};

@@ -77,6 +77,7 @@ private:
     PageAccess& pages_;
     const TableDefinition& table_;
     std::vector<Tree> trees_;
+    mutable std::vector<uint8_t> keyScratch_;  // reused from key to key
 };
 
 }  // namespace jet::wr
