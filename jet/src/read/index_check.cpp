@@ -30,10 +30,11 @@ std::string rowText(RowPointer row) {
     return "row " + std::to_string(row.second) + " of page " + std::to_string(row.first);
 }
 
-std::string hexText(const std::vector<uint8_t>& bytes) {
+std::string hexText(std::string_view bytes) {
     static const char* digits = "0123456789abcdef";
     std::string text;
-    for (uint8_t byte : bytes) {
+    for (char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
         if (!text.empty()) text += ' ';
         text += digits[byte >> 4];
         text += digits[byte & 0x0F];
@@ -72,6 +73,10 @@ std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, cons
     const FormatLayout& layout = database.layout();
     const auto origins = movedRowOrigins(file, layout, table);
     std::vector<std::vector<ExpectedEntry>> expected(table.realIndexes.size());
+    // The row count of the definition is a good guess (only a guess: the
+    // file may be damaged), bounded by what the file can hold.
+    const size_t guess = std::min<size_t>(table.rowCount, size_t{file.pageCount()} * 256);
+    for (auto& entries : expected) entries.reserve(guess);
     std::vector<Value> values;
     std::vector<size_t> scratch;
     std::vector<uint8_t> key;
@@ -92,20 +97,23 @@ std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, cons
             expected[i].push_back(std::move(entry));
         }
     }
+    // Rows come in page and slot order but for moved ones.
+    auto byRow = [](const ExpectedEntry& a, const ExpectedEntry& b) { return a.row < b.row; };
     for (auto& entries : expected) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const ExpectedEntry& a, const ExpectedEntry& b) { return a.row < b.row; });
+        if (!std::is_sorted(entries.begin(), entries.end(), byRow)) {
+            std::sort(entries.begin(), entries.end(), byRow);
+        }
     }
     return expected;
 }
 
 // Entries sort by their whole bytes: the key, then the row pointer.
-std::vector<uint8_t> entryBytes(const IndexEntry& entry) {
-    std::vector<uint8_t> bytes = entry.key;
-    bytes.insert(bytes.end(), {static_cast<uint8_t>(entry.rowPage >> 16),
-                               static_cast<uint8_t>(entry.rowPage >> 8),
-                               static_cast<uint8_t>(entry.rowPage), entry.rowSlot});
-    return bytes;
+void entryBytes(const IndexEntry& entry, std::string& bytes) {
+    bytes.assign(entry.key);
+    for (uint8_t byte : {static_cast<uint8_t>(entry.rowPage >> 16), static_cast<uint8_t>(entry.rowPage >> 8),
+                         static_cast<uint8_t>(entry.rowPage), entry.rowSlot}) {
+        bytes.push_back(static_cast<char>(byte));
+    }
 }
 
 class IndexChecker {
@@ -145,29 +153,28 @@ private:
 
     void checkEntry(uint32_t page, const IndexEntry& entry) {
         const RowPointer row{entry.rowPage, entry.rowSlot};
-        const std::string at = prefix_ + ", page " + std::to_string(page) + ": entry for " + rowText(row);
-        std::vector<uint8_t> bytes = entryBytes(entry);
-        if (hasPrevious_ && bytes < previous_) {
-            findings_.push_back(at + " is out of order");
+        // Built only for a finding.
+        auto at = [&] { return prefix_ + ", page " + std::to_string(page) + ": entry for " + rowText(row); };
+        entryBytes(entry, current_);
+        if (hasPrevious_ && current_ < previous_) {
+            findings_.push_back(at() + " is out of order");
         }
         hasPrevious_ = true;
-        previous_ = std::move(bytes);
+        std::swap(previous_, current_);
         ExpectedEntry* expected = find(pointerOf(row));
         if (expected == nullptr) {
-            findings_.push_back(at + " is extra: the table has no such row");
+            findings_.push_back(at() + " is extra: the table has no such row");
             return;
         }
         const size_t position = static_cast<size_t>(expected - expected_.data());
         if (met_[position]) {
-            findings_.push_back(at + " is extra: its row has an entry already");
+            findings_.push_back(at() + " is extra: its row has an entry already");
             return;
         }
         met_[position] = true;
-        if (expected->exact &&
-            std::string_view(expected->key) !=
-                std::string_view(reinterpret_cast<const char*>(entry.key.data()), entry.key.size())) {
-            findings_.push_back(at + " differs: it holds " + hexText(entry.key) + ", the row gives " +
-                                hexText(std::vector<uint8_t>(expected->key.begin(), expected->key.end())));
+        if (expected->exact && expected->key != entry.key) {
+            findings_.push_back(at() + " differs: it holds " + hexText(entry.key) + ", the row gives " +
+                                hexText(expected->key));
         }
     }
 
@@ -178,7 +185,8 @@ private:
     std::vector<ExpectedEntry> expected_;  // by row pointer
     std::vector<bool> met_;
     bool hasPrevious_ = false;
-    std::vector<uint8_t> previous_;
+    std::string previous_;  // the whole bytes of the entry before
+    std::string current_;
 };
 
 // The name of a real index: its first logical index's, or "#N" when none names it.

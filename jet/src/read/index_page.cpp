@@ -72,7 +72,7 @@ IndexEntry IndexPage::splitEntry(std::span<const uint8_t> bytes, size_t entry) c
     const size_t keyLength = bytes.size() - tail;
     std::span<const uint8_t> all = bytes;
     IndexEntry result;
-    result.key.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keyLength));
+    result.key.assign(reinterpret_cast<const char*>(bytes.data()), keyLength);
     result.rowPage = bigEndian(all.subspan(keyLength, 3));
     result.rowSlot = bytes[keyLength + 3];
     if (!leaf_) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "jet/format.h"
@@ -16,7 +17,7 @@
 namespace jet {
 
 struct IndexEntry {
-    std::vector<uint8_t> key;  // the whole key, prefix restored
+    std::string key;  // the whole key, prefix restored (bytes; short keys need no allocation)
     uint32_t rowPage = 0;
     uint8_t rowSlot = 0;
     uint32_t childPage = 0;  // node pages: the page below this entry
