@@ -260,7 +260,8 @@ TEST(IndexKeys, EveryTypeAnIndexMayHold) {
         jet::RealIndex index;
         index.columns.push_back({0, c.ascending});
         bool exact = false;
-        auto key = jet::encodeIndexKey(table, index, {c.value}, c.version, &exact);
+        const std::vector<jet::Value> row{c.value};
+        auto key = jet::encodeIndexKey(table, index, row, c.version, &exact);
         EXPECT_EQ(hex(key), c.expected) << c.name;
         EXPECT_EQ(exact, c.exact) << c.name;
     }
@@ -275,7 +276,8 @@ TEST(IndexKeys, ColumnsNoIndexMayHoldAreRefused) {
     jet::RealIndex index;
     index.columns.push_back({0, true});
     try {
-        jet::encodeIndexKey(table, index, {jet::Value::binary({1, 2})}, jet::JetVersion::Jet4);
+        const std::vector<jet::Value> row{jet::Value::binary({1, 2})};
+        jet::encodeIndexKey(table, index, row, jet::JetVersion::Jet4);
         FAIL() << "no error";
     } catch (const jet::UsageError& e) {
         EXPECT_STREQ(e.what(), "column 'Picture' of type OLE cannot be indexed");
