@@ -14,6 +14,7 @@
 
 #include "jet/database.h"
 #include "jet/recordset.h"
+#include "read/index_tree.h"
 #include "write_test_support.h"
 
 namespace {
@@ -221,6 +222,61 @@ TEST(JetIndexWrite, SeededAppendsAndDeletesKeepCreatedIndexesSound) {
                              ": line 2: index 'BySymbol' is unique and already holds " +
                              taken.substr(0, taken.find(',')) + "\n");
     EXPECT_TRUE(readText(db) == before);
+}
+
+// Every index's keys, leaf by leaf in order.
+std::vector<std::vector<std::string>> indexKeys(const std::string& path, const std::string& table) {
+    auto db = jet::Database::open(path);
+    EXPECT_TRUE(db.ok());
+    auto def = (*db)->tableDefinition(table);
+    EXPECT_TRUE(def.ok());
+    std::vector<std::vector<std::string>> keys;
+    for (const auto& index : def->realIndexes) {
+        keys.emplace_back();
+        jet::IndexLeafWalk walk((*db)->pages(), (*db)->layout(), index.firstPage);
+        while (auto leaf = walk.nextLeaf()) {
+            for (const auto& entry : leaf->entries()) keys.back().push_back(entry.key);
+        }
+    }
+    return keys;
+}
+
+// The index pages Access wrote, rewritten by deleting the rows and adding
+// them again in storage order, hold the same keys in the same order.
+TEST(JetIndexWrite, RewrittenAccessIndexesReadBackKeyForKey) {
+    ScratchDir dir("index-rewrite");
+    const std::string db = copySample(dir, "testV2000.mdb");
+    const auto before = indexKeys(db, "Table1");
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[0].size(), 2u);
+    {
+        auto database = openWritable(db);
+        ASSERT_TRUE(database);
+        auto rs = database->openRecordset("Table1", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        std::vector<std::vector<jet::Value>> rows;
+        ASSERT_TRUE(rs->moveFirst().ok());
+        while (!rs->eof()) {
+            auto values = rs->currentValues();
+            ASSERT_TRUE(values.ok());
+            rows.push_back(*values);
+            ASSERT_TRUE(rs->deleteCurrent().ok());
+            ASSERT_TRUE(rs->moveNext().ok());
+        }
+        const auto def = database->tableDefinition("Table1");
+        for (const auto& row : rows) {
+            ASSERT_TRUE(rs->addNew().ok());
+            for (size_t i = 0; i < row.size(); ++i) {
+                ASSERT_TRUE(rs->setField(def->columns[i].name, row[i]).ok());
+            }
+            ASSERT_TRUE(rs->update().ok()) << rs->update().error().message();
+        }
+        ASSERT_TRUE(database->close().ok());
+    }
+    EXPECT_EQ(indexKeys(db, "Table1"), before);
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
 }
 
 TEST(JetIndexWrite, RowsBreakingTheIndexesChangeNothing) {

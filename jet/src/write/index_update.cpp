@@ -86,6 +86,32 @@ std::string_view keyOf(const std::string& entry) {
     return std::string_view(entry).substr(0, entry.size() - index_entry::kRowPointerSize);
 }
 
+// The first eight bytes of an entry as a number that orders as they do.
+uint64_t leadingBytes(const std::string& entry) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        value = (value << 8) | (i < entry.size() ? static_cast<uint8_t>(entry[i]) : 0);
+    }
+    return value;
+}
+
+// Sorts entries bytewise: by their leading bytes as numbers first (no
+// indirection), the whole bytes only where those are equal.
+void sortEntries(std::vector<std::string>& entries) {
+    std::vector<std::pair<uint64_t, uint32_t>> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        order[i] = {leadingBytes(entries[i]), static_cast<uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return entries[a.second] < entries[b.second];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [leading, at] : order) sorted.push_back(std::move(entries[at]));
+    entries = std::move(sorted);
+}
+
 // The entries as read, less those removed, and those added, in order.
 std::vector<std::string> mergeEntries(std::vector<std::string> entries, std::vector<std::string> added,
                                       const std::set<std::string>& removed) {
@@ -244,7 +270,7 @@ void IndexUpdater::finish() {
         if (!tree.changed) continue;
         std::vector<Entry> added(std::make_move_iterator(tree.added.begin()),
                                  std::make_move_iterator(tree.added.end()));
-        if (!std::is_sorted(added.begin(), added.end())) std::sort(added.begin(), added.end());
+        if (!std::is_sorted(added.begin(), added.end())) sortEntries(added);
         if (tree.entries.empty()) {
             tree.entries = std::move(added);
         } else {
