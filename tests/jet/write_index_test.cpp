@@ -279,6 +279,37 @@ TEST(JetIndexWrite, RewrittenAccessIndexesReadBackKeyForKey) {
     EXPECT_EQ(check.out, "");
 }
 
+// testUnicodeCompV2003.mdb holds a text whose sort codes this engine does
+// not know (Japanese): deleting its row still removes the entry Access wrote.
+TEST(JetIndexWrite, DeletingARowOfUnknownSortCodesRemovesItsEntry) {
+    ScratchDir dir("index-unknown-codes");
+    const std::string db = copySample(dir, "testUnicodeCompV2003.mdb");
+    {
+        auto database = openWritable(db);
+        ASSERT_TRUE(database);
+        auto rs = database->openRecordset("Table", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs.ok());
+        bool deleted = false;
+        ASSERT_TRUE(rs->moveFirst().ok());
+        while (!rs->eof() && !deleted) {
+            auto values = rs->currentValues();
+            ASSERT_TRUE(values.ok());
+            if ((*values)[1].asText() == "漢字仮名交じり文") {
+                ASSERT_TRUE(rs->deleteCurrent().ok());
+                deleted = true;
+            } else {
+                ASSERT_TRUE(rs->moveNext().ok());
+            }
+        }
+        ASSERT_TRUE(deleted);
+        ASSERT_TRUE(database->close().ok());
+    }
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(sortedLines(mdbExport(db, "Table").out).size(), 7u);
+}
+
 TEST(JetIndexWrite, RowsBreakingTheIndexesChangeNothing) {
     ScratchDir dir("index-refused");
     const std::string db = copySample(dir, "testV2000.mdb");

@@ -260,6 +260,14 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         load(tree);
         Entry entry = entryFor(tree, values, location, false);
+        if (!std::binary_search(tree.entries.begin(), tree.entries.end(), entry)) {
+            // A key this engine does not compute as Access did (a text of
+            // unknown sort codes): the row's entry found by its row pointer.
+            const std::string_view pointer = std::string_view(entry).substr(keyOf(entry).size());
+            for (const Entry& held : tree.entries) {
+                if (std::string_view(held).substr(keyOf(held).size()) == pointer) entry = held;
+            }
+        }
         tree.removed.insert(std::move(entry));
         tree.changed = true;
     }
