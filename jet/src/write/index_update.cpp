@@ -58,24 +58,43 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// One page of a tree being written: a run of entries of its level.
+// One page of a tree being written: a run of entries of its level, and
+// the bytes they all start with (stored once, in the first entry).
 struct PagePlan {
     size_t first = 0;  // into the level's entries
     size_t end = 0;
+    size_t prefix = 0;
     uint32_t number = 0;
 };
 
-// Splits a level's entries into pages of at most capacity bytes each (at
-// least one page, which may be empty).
+size_t commonPrefix(const std::string& a, const std::string& b) {
+    const size_t most = std::min(a.size(), b.size());
+    size_t n = 0;
+    while (n < most && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Splits a level's sorted entries into pages of at most capacity bytes
+// each (at least one page, which may be empty). A page's shared prefix is
+// what its first and last entries have in common (every entry between
+// shares it); each entry after the first leaves it out.
 std::vector<PagePlan> pack(const std::vector<std::string>& entries, size_t capacity) {
     std::vector<PagePlan> pages(1);
-    size_t used = 0;
+    size_t sizes = 0;  // the page's entries' whole sizes
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (used + entries[i].size() > capacity && pages.back().end > pages.back().first) {
-            pages.push_back({i, i, 0});
-            used = 0;
+        PagePlan& page = pages.back();
+        if (page.end > page.first) {
+            const size_t prefix = commonPrefix(entries[page.first], entries[i]);
+            const size_t count = i - page.first + 1;
+            if (sizes + entries[i].size() - (count - 1) * prefix <= capacity) {
+                sizes += entries[i].size();
+                page.prefix = prefix;
+                page.end = i + 1;
+                continue;
+            }
+            pages.push_back({i, i, 0, 0});
         }
-        used += entries[i].size();
+        sizes = entries[i].size();
         pages.back().end = i + 1;
     }
     return pages;
@@ -323,10 +342,12 @@ void IndexUpdater::write(Tree& tree) {
         bytes.setU32(layout.indexPrevPageOffset, prev);
         bytes.setU32(layout.indexNextPageOffset, next);
         bytes.setU8(layout.indexLevelOffset, level);
+        bytes.setU16(layout.indexPrefixLengthOffset, static_cast<uint16_t>(plan.prefix));
         size_t at = layout.indexFirstEntryOffset;
         for (size_t i = plan.first; i < plan.end; ++i) {
-            bytes.write(at, bytesOf(entries[i]));
-            at += entries[i].size();
+            const size_t skip = i == plan.first ? 0 : plan.prefix;
+            bytes.write(at, bytesOf(entries[i]).subspan(skip));
+            at += entries[i].size() - skip;
             const size_t bit = at - layout.indexFirstEntryOffset;  // the next start, or the end
             const size_t mapByte = layout.indexBitmapOffset + bit / 8;
             bytes.setU8(mapByte, static_cast<uint8_t>(page.view().u8(mapByte) | (1u << (bit % 8))));
