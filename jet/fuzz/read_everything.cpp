@@ -2,6 +2,7 @@
 
 #include "jet/csv_export.h"
 #include "jet/database.h"
+#include "jet/index_check.h"
 
 namespace jet {
 
@@ -44,6 +45,10 @@ long readEverything(std::span<const uint8_t> bytes, const std::string& name) {
         if (entry.type == object_type::kTable) {
             values += readTable(**database, entry.name);
         }
+    }
+    // Every index walked and each entry's key computed again from its row.
+    if (auto findings = checkIndexes(**database)) {
+        values += static_cast<long>(findings->size());
     }
     return values;
 }

@@ -1,5 +1,6 @@
 // Opens bytes as a database and reads all of it: the catalog, every table's
-// definition, every row and every value, the way an export would. Errors
+// definition, every row and every value, the way an export would, and
+// checks every index against its rows. Errors
 // are expected for damaged input; crashes, hangs and runaway memory are not.
 #pragma once
 

@@ -179,17 +179,17 @@ TEST(JetAppend, ImportErrorsChangeNothing) {
     }
 }
 
-TEST(JetAppend, RefusesTablesWithIndexesAndJet3Files) {
+TEST(JetAppend, IndexedTablesOfAccessTakeRowsJet3FilesAndSystemTablesDoNot) {
     ScratchDir dir("append-refused");
     writeText(dir.file("rows.csv"), "CD_AGENTE\n1\n");
+    // An Access-made table with a descending index on CD_AGENTE: the row
+    // goes in and the index keeps up.
     const std::string indexed = copySample(dir, "compIndexTestV2000.mdb");
-    const std::string before = readText(indexed);
     Output r = jettool("import " + shellQuoted(indexed) + " Table1 " + shellQuoted(dir.file("rows.csv")));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "jettool: " + indexed +
-                         ": table 'Table1': table Table1 has 1 index(es), which this engine does not "
-                         "keep up to date; it is not changed\n");
-    EXPECT_TRUE(readText(indexed) == before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Output check = jettool("check " + shellQuoted(indexed));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "");
 
     const std::string jet3 = copySample(dir, "compIndexTestV1997.mdb");
     Output old = jettool("import " + shellQuoted(jet3) + " Table1 " + shellQuoted(dir.file("rows.csv")));

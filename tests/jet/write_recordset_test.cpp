@@ -299,23 +299,21 @@ TEST(JetRecordsetWrite, Errors) {
     EXPECT_EQ(rs->deleteCurrent().error().message(), prefix + "Delete: the current record is already deleted");
     ASSERT_TRUE(db->close().ok());
 
-    // A table with an index: refused before anything changes.
+    // A table with an index (Access-made): Delete and Update keep it current.
     const std::string indexed = copySample(dir, "compIndexTestV2000.mdb");
-    const std::string before = readText(indexed);
     auto idb = openWritable(indexed);
     ASSERT_TRUE(idb);
     auto irs = idb->openRecordset("Table1", jet::LockType::Pessimistic);
     ASSERT_TRUE(irs.ok());
     ASSERT_TRUE(irs->moveFirst().ok());
-    EXPECT_EQ(irs->deleteCurrent().error().message(),
-              indexed + ": table 'Table1': Delete: table Table1 has 1 index(es), which this engine does "
-                        "not keep up to date; it is not changed");
+    EXPECT_TRUE(irs->deleteCurrent().ok());
     ASSERT_TRUE(irs->addNew().ok());
-    EXPECT_EQ(irs->update().error().message(),
-              indexed + ": table 'Table1': Update: table Table1 has 1 index(es), which this engine does "
-                        "not keep up to date; it is not changed");
+    ASSERT_TRUE(irs->setField("CD_AGENTE", jet::Value::longInteger(77)).ok());
+    EXPECT_TRUE(irs->update().ok());
     ASSERT_TRUE(idb->close().ok());
-    EXPECT_TRUE(readText(indexed) == before);
+    Output check = jettool("check " + shellQuoted(indexed));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "");
 }
 
 }  // namespace

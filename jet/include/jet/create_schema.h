@@ -8,6 +8,12 @@
 // Types: boolean, byte, integer, long, money, single, double, datetime,
 // text (size in characters, 1 to 255, default 255), memo, binary (size in
 // bytes, 1 to 510, default 255), ole, guid.
+//
+// A table may name its primary key and further indexes (ascending, up to
+// ten columns each, no memo, OLE or binary column):
+//
+//   "primaryKey": ["OrderID"],
+//   "indexes": [{"name": "BySymbol", "columns": ["Symbol"], "unique": true}]
 #pragma once
 
 #include <cstdint>
@@ -27,9 +33,17 @@ struct ColumnSchema {
     uint16_t size = 0;  // characters of a text column, bytes of a binary column; else 0
 };
 
+struct IndexSchema {
+    std::string name;                  // "PrimaryKey" for the primary key
+    std::vector<std::string> columns;  // column names, in key order
+    bool unique = false;
+    bool primaryKey = false;           // unique, and no column may be Null
+};
+
 struct TableSchema {
     std::string name;
     std::vector<ColumnSchema> columns;
+    std::vector<IndexSchema> indexes = {};  // the primary key first when there is one
 };
 
 struct DatabaseSchema {

@@ -108,6 +108,26 @@ inline constexpr uint8_t kCompressedUnicodeFlag = 0x01;  // Jet 4 column "misc f
 // Hyperlink field"); longer memos are stored as UTF-16.
 inline constexpr uint32_t kMaxCompressedMemoBytes = 4096;
 
+// Index definitions.
+namespace index_flag {
+inline constexpr uint8_t kUnique = 0x01;
+inline constexpr uint8_t kIgnoreNulls = 0x02;
+inline constexpr uint8_t kRequired = 0x08;
+}  // namespace index_flag
+inline constexpr uint32_t kIndexColumnSlots = 10;  // columns a real index may hold
+inline constexpr uint16_t kNoIndexColumn = 0xFFFF;
+inline constexpr uint8_t kIndexColumnAscending = 0x01;  // order byte; 0x00 is descending
+inline constexpr uint8_t kLogicalIndexPrimaryKey = 0x01;  // logical index type byte
+inline constexpr uint8_t kLogicalIndexForeignKey = 0x02;
+
+// Index entries: the key, then the row (page in 3 bytes and slot, stored
+// most significant byte first), then on node pages the child page (4
+// bytes, most significant first).
+namespace index_entry {
+inline constexpr uint32_t kRowPointerSize = 4;
+inline constexpr uint32_t kChildPageSize = 4;
+}  // namespace index_entry
+
 // The MSysObjects catalog table always starts on this page.
 inline constexpr uint32_t kCatalogTableDefinitionPage = 2;
 
@@ -159,6 +179,35 @@ struct FormatLayout {
 
     // rows: size of the column count and variable count fields
     uint32_t rowCountSize;
+
+    // real index definitions, after the column names: the columns (10 of
+    // 2-byte number and 1-byte order), usage map, first page and flags
+    uint32_t realIndexDefinitionSize;
+    uint32_t realIndexColumnsOffset;
+    uint32_t realIndexUsageMapOffset;
+    uint32_t realIndexFirstPageOffset;
+    uint32_t realIndexFlagsOffset;
+
+    // logical index entries, after the real index definitions; their names follow
+    uint32_t logicalIndexEntrySize;
+    uint32_t logicalIndexNumberOffset;
+    uint32_t logicalIndexRealIndexOffset;
+    uint32_t logicalIndexRelatedTableTypeOffset;
+    uint32_t logicalIndexRelatedIndexOffset;
+    uint32_t logicalIndexRelatedTableOffset;
+    uint32_t logicalIndexCascadeUpdatesOffset;
+    uint32_t logicalIndexCascadeDeletesOffset;
+    uint32_t logicalIndexTypeOffset;
+
+    // index pages (node 0x03, leaf 0x04)
+    uint32_t indexPrevPageOffset;
+    uint32_t indexNextPageOffset;
+    uint32_t indexTailPageOffset;
+    uint32_t indexPrefixLengthOffset;
+    uint32_t indexPrefixLengthSize;  // 1 (Jet 3) or 2
+    uint32_t indexLevelOffset;       // 0 on a leaf, one more than its children on a node
+    uint32_t indexBitmapOffset;        // one bit per byte of the entry area
+    uint32_t indexFirstEntryOffset;    // the entry area runs to the page's end
 };
 
 const FormatLayout& layoutFor(JetVersion version);

@@ -31,6 +31,40 @@ struct Column {
     bool isAutoNumber() const { return (flags & column_flag::kAutoLong) != 0; }
 };
 
+// One column of a real index, in key order.
+struct IndexColumn {
+    uint16_t columnNumber = 0;  // Column::number
+    bool ascending = true;
+};
+
+// A real index: the tree of index pages that holds the keys. Several
+// logical indexes may share one (a foreign key over an indexed column).
+struct RealIndex {
+    uint32_t number = 0;  // position among the table's real indexes
+    std::vector<IndexColumn> columns;
+    uint32_t usageMap = 0;   // row pointer of the pages the index owns
+    uint32_t firstPage = 0;  // the root page of the tree
+    uint8_t flags = 0;       // index_flag bits
+
+    bool isUnique() const { return (flags & index_flag::kUnique) != 0; }
+    bool ignoresNulls() const { return (flags & index_flag::kIgnoreNulls) != 0; }
+    bool isRequired() const { return (flags & index_flag::kRequired) != 0; }
+};
+
+enum class IndexKind : uint8_t { Ordinary, PrimaryKey, ForeignKey };
+
+// A logical index: the name and kind Access shows, over one real index.
+struct LogicalIndex {
+    std::string name;
+    uint32_t number = 0;     // the index number (not always in storage order)
+    uint32_t realIndex = 0;  // into TableDefinition::realIndexes
+    IndexKind kind = IndexKind::Ordinary;
+    uint32_t relatedIndex = 0xFFFFFFFF;  // foreign keys: the other table's index
+    uint32_t relatedTable = 0;           // foreign keys: the other table's definition page
+    bool cascadeUpdates = false;
+    uint8_t cascadeDeletes = 0;  // 0x01 cascades, 0x02 sets null
+};
+
 struct TableDefinition {
     std::string name;
     uint32_t firstPage = 0;
@@ -45,6 +79,14 @@ struct TableDefinition {
     uint32_t usageMap = 0;  // row pointer (page << 8 | row) of the owned-pages map
     uint32_t freeMap = 0;   // row pointer of the pages-with-free-space map
     std::vector<Column> columns;  // in column-number order
+    std::vector<RealIndex> realIndexes;     // in storage order
+    std::vector<LogicalIndex> indexes;      // in storage order
+    // Where the usage maps of the memo and OLE columns start in the
+    // definition (its pages as one stream, continuation headers left out).
+    uint32_t longValueMapsOffset = 0;
+
+    // The column of that column number; nullptr if none.
+    const Column* columnByNumber(uint16_t number) const;
 
     // The column of that name, compared without regard to case; nullptr if none.
     const Column* findColumn(std::string_view columnName) const;

@@ -17,6 +17,7 @@
 #include "jet/header.h"
 #include "write/mutable_byte_view.h"
 #include "write/data_page.h"
+#include "write/index_update.h"
 #include "write/table_append.h"
 #include "write/usage_map.h"
 
@@ -116,6 +117,7 @@ std::vector<NewTable> planTables(const DatabaseSchema& schema, MemoryPages& page
             mapSlots.push_back(&m.usedMap);
             mapSlots.push_back(&m.freeMap);
         }
+        for (RealIndex& index : t.def.realIndexes) mapSlots.push_back(&index.usageMap);
     }
     // System definitions take pages 2 to 5; then the map pages.
     for (size_t i = 0; i < 4; ++i) {
@@ -144,6 +146,14 @@ std::vector<NewTable> planTables(const DatabaseSchema& schema, MemoryPages& page
         t.def.firstPage = t.definitionPages[0];
     }
     for (NewTable& t : tables) t.def.pages = t.definitionPages;
+    // Each index starts as one empty leaf, its root.
+    for (NewTable& t : tables) {
+        for (RealIndex& index : t.def.realIndexes) {
+            index.firstPage = pages.allocate();
+            wr::initIndexLeaf(pages.modify(index.firstPage), kLayout, t.def.firstPage);
+            wr::setUsageMapBit(pages, index.usageMap, index.firstPage, true);
+        }
+    }
     return tables;
 }
 

@@ -14,6 +14,8 @@ constexpr size_t kMaxColumns = 255;
 constexpr uint16_t kMaxTextSize = 255;
 constexpr uint16_t kMaxBinarySize = 510;
 constexpr uint16_t kDefaultSize = 255;
+constexpr size_t kMaxIndexColumns = 10;
+constexpr const char* kPrimaryKeyName = "PrimaryKey";
 
 struct TypeName {
     const char* name;
@@ -62,6 +64,36 @@ Status checkName(std::string_view what, const std::string& name) {
     return {};
 }
 
+bool indexable(ColumnType type) {
+    return type != ColumnType::Memo && type != ColumnType::Ole && type != ColumnType::Binary;
+}
+
+Status checkIndex(const TableSchema& table, const IndexSchema& index) {
+    const std::string where = "table \"" + table.name + "\", index";
+    if (Status s = checkName(where, index.name); !s) return s;
+    const std::string idx = where + " \"" + index.name + "\"";
+    if (index.columns.empty()) return Error(idx + " names no column");
+    if (index.columns.size() > kMaxIndexColumns) return Error(idx + " names more than 10 columns");
+    for (size_t i = 0; i < index.columns.size(); ++i) {
+        const std::string& name = index.columns[i];
+        const ColumnSchema* column = nullptr;
+        for (const ColumnSchema& c : table.columns) {
+            if (equalsIgnoringCase(c.name, name)) column = &c;
+        }
+        if (column == nullptr) return Error(idx + ": no column \"" + name + "\"");
+        if (!indexable(column->type)) {
+            return Error(idx + ": a " + std::string(columnTypeName(column->type)) +
+                         " column cannot be indexed");
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (equalsIgnoringCase(index.columns[j], name)) {
+                return Error(idx + ": the column \"" + name + "\" appears twice");
+            }
+        }
+    }
+    return {};
+}
+
 Status checkTable(const TableSchema& table) {
     if (Status s = checkName("table", table.name); !s) return s;
     if (table.name.size() >= 4 && equalsIgnoringCase(table.name.substr(0, 4), "MSys")) {
@@ -92,6 +124,14 @@ Status checkTable(const TableSchema& table) {
         if (!takesSize(c.type) && c.size != 0) {
             return Error(col + ": the type " + std::string(columnTypeName(c.type)) +
                          " takes no size");
+        }
+    }
+    for (size_t i = 0; i < table.indexes.size(); ++i) {
+        if (Status s = checkIndex(table, table.indexes[i]); !s) return s;
+        for (size_t j = 0; j < i; ++j) {
+            if (equalsIgnoringCase(table.indexes[j].name, table.indexes[i].name)) {
+                return Error(where + ": the index name \"" + table.indexes[i].name + "\" appears twice");
+            }
         }
     }
     return {};
@@ -130,6 +170,38 @@ ColumnSchema parseColumn(const nlohmann::json& j, const std::string& table) {
     return c;
 }
 
+std::vector<std::string> parseColumnNames(const nlohmann::json& j, const std::string& where) {
+    if (!j.is_array()) throw UsageError(where + ": \"columns\" must be a list of column names");
+    std::vector<std::string> names;
+    for (const nlohmann::json& name : j) {
+        if (!name.is_string()) throw UsageError(where + ": \"columns\" must be a list of column names");
+        names.push_back(name.get<std::string>());
+    }
+    return names;
+}
+
+IndexSchema parseIndex(const nlohmann::json& j, const std::string& table) {
+    const std::string where = "table \"" + table + "\"";
+    if (!j.is_object()) throw UsageError(where + ": an index must be a JSON object");
+    if (!j.contains("name") || !j["name"].is_string()) {
+        throw UsageError(where + ": an index has no \"name\" text");
+    }
+    IndexSchema index;
+    index.name = j["name"].get<std::string>();
+    const std::string idx = where + ", index \"" + index.name + "\"";
+    if (!j.contains("columns")) throw UsageError(idx + " has no \"columns\" list");
+    index.columns = parseColumnNames(j["columns"], idx);
+    for (const auto& item : j.items()) {
+        if (item.key() == "unique") {
+            if (!item.value().is_boolean()) throw UsageError(idx + ": \"unique\" must be true or false");
+            index.unique = item.value().get<bool>();
+        } else if (item.key() != "name" && item.key() != "columns") {
+            throw UsageError(idx + ": unknown key \"" + item.key() + "\"");
+        }
+    }
+    return index;
+}
+
 TableSchema parseTable(const nlohmann::json& j) {
     if (!j.is_object()) throw UsageError("a table must be a JSON object");
     TableSchema t;
@@ -141,8 +213,18 @@ TableSchema parseTable(const nlohmann::json& j) {
         throw UsageError("table \"" + t.name + "\" has no \"columns\" list");
     }
     for (const nlohmann::json& column : j["columns"]) t.columns.push_back(parseColumn(column, t.name));
+    if (j.contains("primaryKey")) {
+        IndexSchema key{kPrimaryKeyName, parseColumnNames(j["primaryKey"], "table \"" + t.name + "\", primary key"),
+                        true, true};
+        t.indexes.push_back(std::move(key));
+    }
+    if (j.contains("indexes")) {
+        if (!j["indexes"].is_array()) throw UsageError("table \"" + t.name + "\": \"indexes\" must be a list");
+        for (const nlohmann::json& index : j["indexes"]) t.indexes.push_back(parseIndex(index, t.name));
+    }
     for (const auto& item : j.items()) {
-        if (item.key() != "name" && item.key() != "columns") {
+        if (item.key() != "name" && item.key() != "columns" && item.key() != "primaryKey" &&
+            item.key() != "indexes") {
             throw UsageError("table \"" + t.name + "\": unknown key \"" + item.key() + "\"");
         }
     }

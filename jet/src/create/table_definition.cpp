@@ -31,10 +31,15 @@ const uint32_t kIndexCountOffset = kLayout.tdefIndexCountOffset;
 const uint32_t kRealIndexCountOffset = kLayout.tdefRealIndexCountOffset;
 const uint32_t kUsageMapOffset = kLayout.tdefUsageMapOffset;
 const uint32_t kFreeMapOffset = kLayout.tdefFreeMapOffset;
-const uint32_t kColumnsOffset = kLayout.tdefBlockEnd;
+const uint32_t kRealIndexEntriesOffset = kLayout.tdefBlockEnd;
 const uint32_t kColumnEntrySize = kLayout.columnEntrySize;
-// A number Access writes in the header and in every column entry.
+// A number Access writes in the header, in every column entry and every
+// logical index entry; real index definitions start with kIndexTag.
 constexpr uint32_t kTableNumber = 1625;
+constexpr uint32_t kIndexTag = 1923;
+// Access 2000 and later set this flag on every index they write.
+constexpr uint8_t kIndexWrittenByJet4 = 0x80;
+constexpr uint32_t kNoRelatedIndex = 0xFFFFFFFF;
 constexpr uint16_t kGeneralSortOrder = 0x0409;
 
 // The length a column entry declares: the fixed size of the type, the
@@ -85,12 +90,74 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
     }
     def.maxColumns = static_cast<uint16_t>(def.columns.size());
     def.varColumnCount = varIndex;
+    for (const IndexSchema& is : schema.indexes) {
+        RealIndex real;
+        real.number = static_cast<uint32_t>(def.realIndexes.size());
+        for (const std::string& name : is.columns) real.columns.push_back({def.findColumn(name)->number, true});
+        real.flags = kIndexWrittenByJet4;
+        if (is.unique || is.primaryKey) real.flags |= index_flag::kUnique;
+        if (is.primaryKey) real.flags |= index_flag::kRequired;
+        LogicalIndex logical;
+        logical.name = is.name;
+        logical.number = real.number;
+        logical.realIndex = real.number;
+        logical.kind = is.primaryKey ? IndexKind::PrimaryKey : IndexKind::Ordinary;
+        def.realIndexes.push_back(std::move(real));
+        def.indexes.push_back(std::move(logical));
+    }
+    def.realIndexCount = static_cast<uint32_t>(def.realIndexes.size());
+    def.indexCount = static_cast<uint32_t>(def.indexes.size());
     return def;
 }
 
+namespace {
+
+void appendName(std::vector<uint8_t>& out, const std::string& text) {
+    std::vector<uint8_t> name = utf8ToUtf16(text);  // names are checked for UTF-8 before
+    size_t at = out.size();
+    out.resize(at + 2 + name.size());
+    MutableByteView entry(std::span<uint8_t>(out).subspan(at), "name");
+    entry.setU16(0, static_cast<uint16_t>(name.size()));
+    entry.write(2, name);
+}
+
+void appendRealIndex(std::vector<uint8_t>& out, const RealIndex& index) {
+    size_t at = out.size();
+    out.resize(at + kLayout.realIndexDefinitionSize, 0);
+    MutableByteView entry(std::span<uint8_t>(out).subspan(at), "real index definition");
+    entry.setU32(0, kIndexTag);
+    for (uint32_t slot = 0; slot < kIndexColumnSlots; ++slot) {
+        const size_t column = kLayout.realIndexColumnsOffset + 3 * size_t{slot};
+        if (slot < index.columns.size()) {
+            entry.setU16(column, index.columns[slot].columnNumber);
+            entry.setU8(column + 2, index.columns[slot].ascending ? kIndexColumnAscending : 0);
+        } else {
+            entry.setU16(column, kNoIndexColumn);
+        }
+    }
+    entry.setU32(kLayout.realIndexUsageMapOffset, index.usageMap);
+    entry.setU32(kLayout.realIndexFirstPageOffset, index.firstPage);
+    entry.setU8(kLayout.realIndexFlagsOffset, index.flags);
+}
+
+void appendLogicalIndex(std::vector<uint8_t>& out, const LogicalIndex& index) {
+    size_t at = out.size();
+    out.resize(at + kLayout.logicalIndexEntrySize, 0);
+    MutableByteView entry(std::span<uint8_t>(out).subspan(at), "logical index entry");
+    entry.setU32(0, kTableNumber);
+    entry.setU32(kLayout.logicalIndexNumberOffset, index.number);
+    entry.setU32(kLayout.logicalIndexRealIndexOffset, index.realIndex);
+    entry.setU32(kLayout.logicalIndexRelatedIndexOffset, kNoRelatedIndex);
+    entry.setU8(kLayout.logicalIndexTypeOffset, index.kind == IndexKind::PrimaryKey ? kLogicalIndexPrimaryKey : 0);
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
                                            std::span<const LongValueMaps> longValueMaps) {
-    std::vector<uint8_t> out(kColumnsOffset + kColumnEntrySize * def.columns.size(), 0);
+    const uint32_t columnsOffset =
+        kRealIndexEntriesOffset + kLayout.realIndexEntrySize * static_cast<uint32_t>(def.realIndexes.size());
+    std::vector<uint8_t> out(columnsOffset + kColumnEntrySize * def.columns.size(), 0);
     MutableByteView b(out, "new table definition");
     b.setU8(0, page_type::kTableDefinition);
     b.setU8(1, 0x01);
@@ -102,13 +169,13 @@ std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
     b.setU16(kMaxColumnsOffset, def.maxColumns);
     b.setU16(kVarColumnsOffset, def.varColumnCount);
     b.setU16(kColumnCountOffset, static_cast<uint16_t>(def.columns.size()));
-    b.setU32(kIndexCountOffset, 0);
-    b.setU32(kRealIndexCountOffset, 0);
+    b.setU32(kIndexCountOffset, static_cast<uint32_t>(def.indexes.size()));
+    b.setU32(kRealIndexCountOffset, static_cast<uint32_t>(def.realIndexes.size()));
     b.setU32(kUsageMapOffset, def.usageMap);
     b.setU32(kFreeMapOffset, def.freeMap);
     for (size_t i = 0; i < def.columns.size(); ++i) {
         const Column& c = def.columns[i];
-        MutableByteView entry = b.sub(kColumnsOffset + kColumnEntrySize * i, kColumnEntrySize, "column entry");
+        MutableByteView entry = b.sub(columnsOffset + kColumnEntrySize * i, kColumnEntrySize, "column entry");
         entry.setU8(kLayout.colTypeOffset, static_cast<uint8_t>(c.type));
         entry.setU32(kColumnTableNumberOffset, kTableNumber);
         entry.setU16(kLayout.colNumberOffset, c.number);
@@ -120,14 +187,10 @@ std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
         entry.setU16(kLayout.colFixedOffsetOffset, c.fixedOffset);
         entry.setU16(kLayout.colLengthOffset, c.length);
     }
-    for (const Column& c : def.columns) {
-        std::vector<uint8_t> name = utf8ToUtf16(c.name);  // names are checked for UTF-8 before
-        size_t at = out.size();
-        out.resize(at + 2 + name.size());
-        MutableByteView entry(std::span<uint8_t>(out).subspan(at), "column name");
-        entry.setU16(0, static_cast<uint16_t>(name.size()));
-        entry.write(2, name);
-    }
+    for (const Column& c : def.columns) appendName(out, c.name);
+    for (const RealIndex& index : def.realIndexes) appendRealIndex(out, index);
+    for (const LogicalIndex& index : def.indexes) appendLogicalIndex(out, index);
+    for (const LogicalIndex& index : def.indexes) appendName(out, index.name);
     for (const LongValueMaps& m : longValueMaps) {
         size_t at = out.size();
         out.resize(at + 10);

@@ -87,6 +87,66 @@ std::string readName(const ByteView& def, const FormatLayout& layout, size_t& at
     return utf16ToUtf8(bytes);
 }
 
+RealIndex readRealIndex(const ByteView& def, const FormatLayout& layout, size_t at,
+                        uint32_t number) {
+    def.require(at, layout.realIndexDefinitionSize);
+    RealIndex index;
+    index.number = number;
+    for (uint32_t slot = 0; slot < kIndexColumnSlots; ++slot) {
+        const size_t entry = at + layout.realIndexColumnsOffset + 3 * size_t{slot};
+        const uint16_t column = def.u16(entry);
+        if (column != kNoIndexColumn) {
+            index.columns.push_back({column, def.u8(entry + 2) == kIndexColumnAscending});
+        }
+    }
+    index.usageMap = def.u32(at + layout.realIndexUsageMapOffset);
+    index.firstPage = def.u32(at + layout.realIndexFirstPageOffset);
+    index.flags = def.u8(at + layout.realIndexFlagsOffset);
+    return index;
+}
+
+IndexKind indexKind(uint8_t type) {
+    if (type == kLogicalIndexPrimaryKey) return IndexKind::PrimaryKey;
+    if (type == kLogicalIndexForeignKey) return IndexKind::ForeignKey;
+    return IndexKind::Ordinary;
+}
+
+LogicalIndex readLogicalIndex(const ByteView& def, const FormatLayout& layout, size_t at) {
+    def.require(at, layout.logicalIndexEntrySize);
+    LogicalIndex index;
+    index.number = def.u32(at + layout.logicalIndexNumberOffset);
+    index.realIndex = def.u32(at + layout.logicalIndexRealIndexOffset);
+    index.relatedIndex = def.u32(at + layout.logicalIndexRelatedIndexOffset);
+    index.relatedTable = def.u32(at + layout.logicalIndexRelatedTableOffset);
+    index.cascadeUpdates = def.u8(at + layout.logicalIndexCascadeUpdatesOffset) != 0;
+    index.cascadeDeletes = def.u8(at + layout.logicalIndexCascadeDeletesOffset);
+    index.kind = indexKind(def.u8(at + layout.logicalIndexTypeOffset));
+    return index;
+}
+
+// Real indexes name columns the table has; logical indexes name real indexes it has.
+void checkIndexes(const TableDefinition& table) {
+    for (const auto& real : table.realIndexes) {
+        if (real.columns.empty()) {
+            throw FormatError("real index " + std::to_string(real.number) + " names no column");
+        }
+        for (const auto& column : real.columns) {
+            if (table.columnByNumber(column.columnNumber) == nullptr) {
+                throw FormatError("real index " + std::to_string(real.number) +
+                                  " names column number " + std::to_string(column.columnNumber) +
+                                  ", which the table does not have");
+            }
+        }
+    }
+    for (const auto& logical : table.indexes) {
+        if (logical.realIndex >= table.realIndexes.size()) {
+            throw FormatError("index '" + logical.name + "' uses real index " +
+                              std::to_string(logical.realIndex) + " of " +
+                              std::to_string(table.realIndexes.size()));
+        }
+    }
+}
+
 void checkColumns(const TableDefinition& table) {
     for (size_t i = 1; i < table.columns.size(); ++i) {
         if (table.columns[i].number == table.columns[i - 1].number) {
@@ -94,6 +154,27 @@ void checkColumns(const TableDefinition& table) {
                               table.columns[i].name + "' share column number " +
                               std::to_string(table.columns[i].number));
         }
+    }
+}
+
+// The real index definitions, the logical index entries and their names,
+// from at (the end of the column names) on; at ends past the last name.
+void readIndexes(const ByteView& def, const FormatLayout& layout, size_t& at,
+                 TableDefinition& table) {
+    def.require(at, size_t{table.realIndexCount} * layout.realIndexDefinitionSize);
+    table.realIndexes.reserve(table.realIndexCount);
+    for (uint32_t i = 0; i < table.realIndexCount; ++i) {
+        table.realIndexes.push_back(readRealIndex(def, layout, at, i));
+        at += layout.realIndexDefinitionSize;
+    }
+    def.require(at, size_t{table.indexCount} * layout.logicalIndexEntrySize);
+    table.indexes.reserve(table.indexCount);
+    for (uint32_t i = 0; i < table.indexCount; ++i) {
+        table.indexes.push_back(readLogicalIndex(def, layout, at));
+        at += layout.logicalIndexEntrySize;
+    }
+    for (auto& index : table.indexes) {
+        index.name = readName(def, layout, at);
     }
 }
 
@@ -130,6 +211,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     }
     // Every other letter by Unicode case folding (Ä and ä, Σ and σ and ς).
     return caseFolded(a) == caseFolded(b);
+}
+
+const Column* TableDefinition::columnByNumber(uint16_t number) const {
+    for (const auto& column : columns) {
+        if (column.number == number) {
+            return &column;
+        }
+    }
+    return nullptr;
 }
 
 const Column* TableDefinition::findColumn(std::string_view columnName) const {
@@ -170,9 +260,12 @@ TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
     for (auto& column : table.columns) {
         column.name = readName(def, layout, at);
     }
+    readIndexes(def, layout, at, table);
+    table.longValueMapsOffset = static_cast<uint32_t>(at);
     std::stable_sort(table.columns.begin(), table.columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });
     checkColumns(table);
+    checkIndexes(table);
     return table;
 }
 

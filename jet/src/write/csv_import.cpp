@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "jet/database.h"
+#include "write/index_update.h"
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/value_convert.h"
@@ -162,6 +163,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
         }
         wr::WriteTransaction tx(database.pages(), database.layout());
         wr::TableAppender appender(tx, *def, wr::readLongValueMaps(tx, *def));
+        wr::IndexUpdater indexes(tx, *def);
         // One record's values, kept from record to record for their storage;
         // the columns the header leaves out are Null.
         std::vector<Value> values(def->columns.size());
@@ -180,7 +182,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                 for (size_t i = 0; i < cells.size(); ++i) {
                     storeCell(def->columns[columnOf[i]], cells[i], values[columnOf[i]]);
                 }
-                appender.append(values);
+                indexes.add(values, appender.append(values));
             } catch (const FormatError& e) {
                 throw FormatError(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
             } catch (const UsageError& e) {
@@ -189,6 +191,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
             ++rows;
         }
         if (in.bad()) throw IoError(csv + "cannot read the file");
+        indexes.finish();
         appender.finish();
         tx.commit();
     } catch (const JetError& e) {

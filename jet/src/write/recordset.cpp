@@ -5,6 +5,7 @@
 
 #include "jet/database.h"
 #include "jet/recordset.h"
+#include "write/index_update.h"
 #include "write/row_delete.h"
 #include "write/table_append.h"
 #include "write/transaction.h"
@@ -18,8 +19,20 @@ Status Recordset::deleteCurrent() {
     if (eof()) return recordsetError("Delete", "no current record");
     if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
+        wr::refuseUnwritableTable(definition_);
+        // The row's values give its index entries (a table without indexes
+        // needs none of them).
+        std::vector<Value> values;
+        if (!definition_.realIndexes.empty()) {
+            auto current = currentValues();
+            if (!current) return current.error();
+            values = std::move(*current);
+        }
         wr::WriteTransaction tx(database_->pages(), database_->layout());
+        wr::IndexUpdater indexes(tx, definition_);
+        indexes.remove(values, currentLocation());
         wr::deleteRowAt(tx, definition_, currentLocation());
+        indexes.finish();
         tx.commit();
     } catch (const JetError& e) {
         return recordsetError("Delete", e.what());
@@ -59,7 +72,10 @@ Status Recordset::update() {
         wr::refuseUnwritableTable(definition_);
         wr::WriteTransaction tx(database_->pages(), database_->layout());
         wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
+        wr::IndexUpdater indexes(tx, definition_);
         stored = appender.append(*pendingRecord_);
+        indexes.add(*pendingRecord_, stored);
+        indexes.finish();
         appender.finish();
         tx.commit();
     } catch (const JetError& e) {

@@ -10,10 +10,11 @@
 
 namespace jet::wr {
 
-// Raises UsageError naming the table when the table cannot be written
-// (indexes, a system table), FormatError when the location holds no live
-// row of the table or a page on the way is damaged. The caller's
-// transaction is then left to roll back.
+// Raises UsageError naming the table when the table cannot be written (a
+// system table), FormatError when the location holds no live row of the
+// table or a page on the way is damaged. The caller's transaction is then
+// left to roll back. The table's index entries are the caller's to remove
+// (write/index_update.h).
 void deleteRowAt(PageAccess& pages, const TableDefinition& definition, RowLocation location);
 
 }  // namespace jet::wr

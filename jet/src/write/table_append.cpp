@@ -30,33 +30,18 @@ std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& 
 
 }  // namespace
 
-void refuseIndexedTable(const TableDefinition& def) {
-    if (def.realIndexCount > 0 || def.indexCount > 0) {
-        throw UsageError("table " + def.name + " has " +
-                          std::to_string(std::max(def.indexCount, def.realIndexCount)) +
-                          " index(es), which this engine does not keep up to date; it is not changed");
-    }
-}
-
 void refuseUnwritableTable(const TableDefinition& def) {
     if (def.tableType == kSystemTable) {
         throw UsageError("table " + def.name + " is a system table; it is not changed");
     }
-    refuseIndexedTable(def);
 }
 
 std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& def) {
     std::vector<LongValueMaps> maps;
-    if (def.realIndexCount > 0 || def.indexCount > 0 || def.pages.empty()) return maps;
-    const FormatLayout& layout = pages.layout();
+    if (def.pages.empty()) return maps;
     std::vector<uint8_t> bytes = definitionStream(pages, def);
     ByteView stream(bytes, ViewLabel::numbered("table definition on page ", def.firstPage));
-    size_t at = layout.tdefBlockEnd + size_t{layout.realIndexEntrySize} * def.realIndexCount +
-                size_t{layout.columnEntrySize} * def.columns.size();
-    for (size_t i = 0; i < def.columns.size(); ++i) {
-        if (at + 2 > stream.size()) return {};
-        at += 2 + stream.u16(at);
-    }
+    size_t at = def.longValueMapsOffset;
     while (at + 2 <= stream.size()) {
         uint16_t number = stream.u16(at);
         if (number == 0xFFFF || at + 10 > stream.size()) break;
@@ -77,7 +62,6 @@ TableAppender::TableAppender(PageAccess& pages, const TableDefinition& definitio
       longValueMaps_(std::move(longValueMaps)),
       firstNewPage_(pages.pageCount()),
       packer_(definition, pages.layout()) {
-    refuseIndexedTable(definition);
     // The definition page holds the current number (the definition read
     // earlier may be older than the last append).
     autoNumber_ = pages.read(definition.firstPage).view().u32(pages.layout().tdefAutoNumberOffset);

@@ -19,14 +19,10 @@
 namespace jet::wr {
 
 // The usage maps of the table's memo and OLE columns, from the end of its
-// definition (tables without indexes only: the list follows the names).
+// definition (the list follows the index names).
 std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefinition& definition);
 
-// Raises UsageError naming the table when it has indexes, which this
-// engine does not maintain: nothing may be written to such a table.
-void refuseIndexedTable(const TableDefinition& definition);
-
-// The checks before user data is written: no indexes, and not one of the
+// The check before user data is written: not one of the
 // engine's own tables (their rows are the catalog). Raises UsageError.
 void refuseUnwritableTable(const TableDefinition& definition);
 
@@ -35,7 +31,6 @@ bool worthListingAsFree(const Page& page, const FormatLayout& layout);
 
 class TableAppender : public LongValueStore {
 public:
-    // Raises UsageError naming the table when it has indexes.
     TableAppender(PageAccess& pages, const TableDefinition& definition,
                   std::vector<LongValueMaps> longValueMaps);
 

@@ -64,6 +64,8 @@ jet::DatabaseSchema newLayoutSchema() {
                                 column("Exchange", ColumnType::Text, 20),
                                 column("ModifiedDate", ColumnType::DateTime),
                             }};
+    // The vendor's new layout keys its orders by OrderID.
+    orders.indexes.push_back({"PrimaryKey", {"OrderID"}, true, true});
     jet::TableSchema portfolios{"Portfolios",
                                 {
                                     column("PortfolioID", ColumnType::Long),
