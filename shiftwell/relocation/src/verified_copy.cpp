@@ -81,9 +81,6 @@ void VerifiedCopier::copy(std::string_view from, std::string_view to) {
         const auto size = static_cast<std::uint64_t>(sst.st_size);
         copyBytes(in.fd, out.fd, size, source, target);
         compare(in.fd, out.fd, size, target);
-        // Starts writing the copy to disk now, while the next files are
-        // copied; commit() still waits until it is all on disk.
-        ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
         ::futimens(out.fd, times);
         ::fchmod(out.fd, sst.st_mode & 0777);
@@ -165,9 +162,9 @@ void VerifiedCopier::compare(int in, int out, std::uint64_t size, const std::str
 // is on the device (with the device's cache flushed), so when the first
 // rename starts, every pending copy's bytes are durable. A rename is then
 // atomic: after a crash the name holds the old file, or the whole new one.
-// The early writeback in copy() only starts the writing sooner; it promises
-// nothing, and this syncfs is what is waited for. Copies on another file
-// system get a syncfs of their own (one per device seen).
+// Copies on another file system get a syncfs of their own (one per device
+// seen). (Starting each copy's writeback at once with sync_file_range was
+// tried and made the tree copy slower: many small writes instead of few.)
 std::size_t VerifiedCopier::commit() {
     if (pending_.empty()) return 0;
     std::set<std::uint64_t> flushed, unflushed;
