@@ -56,31 +56,33 @@ const CopyHosts::Folder* CopyHosts::folder(const std::string& windowsFolder) {
     return it->second ? &*it->second : nullptr;
 }
 
-std::optional<std::string> CopyHosts::source(const std::string& source) {
+std::optional<std::string> CopyHosts::inFolder(const std::string& path, bool forCreate) {
     std::string folderPath, name;
-    if (split(source, folderPath, name)) {
-        if (const Folder* f = folder(folderPath)) {
-            if (std::string host = f->host + "/" + name; exists(host)) return host;
-            const auto hit = f->names.find(platform::foldCase(name));
-            if (hit != f->names.end()) {
-                if (std::string host = f->host + "/" + hit->second; exists(host)) return host;
-            }
-        }
+    if (!split(path, folderPath, name)) return std::nullopt;
+    const Folder* f = folder(folderPath);
+    if (f == nullptr) return std::nullopt;
+    std::string exact = f->host + "/" + name;
+    const auto hit = f->names.find(platform::foldCase(name));
+    if (hit == f->names.end()) {
+        // Not there when the folder was listed: a target takes the name as
+        // given; a source is left to the full resolution.
+        if (forCreate) return exact;
+        return std::nullopt;
     }
+    // The listing keeps one spelling of names that fold alike: the exact
+    // name, when it exists too, comes first.
+    if (hit->second == name || exists(exact)) return exact;
+    return f->host + "/" + hit->second;
+}
+
+std::optional<std::string> CopyHosts::source(const std::string& source) {
+    if (auto host = inFolder(source, false)) return host;
     if (auto host = fs_.findHost(source)) return host->string();
     return std::nullopt;
 }
 
 std::string CopyHosts::target(const std::string& target) {
-    std::string folderPath, name;
-    if (split(target, folderPath, name)) {
-        if (const Folder* f = folder(folderPath)) {
-            std::string host = f->host + "/" + name;
-            if (exists(host)) return host;
-            const auto hit = f->names.find(platform::foldCase(name));
-            if (hit == f->names.end()) return host;
-        }
-    }
+    if (auto host = inFolder(target, true)) return *host;
     return fs_.hostForCreate(target).string();  // 76 without its folder
 }
 

@@ -2,14 +2,17 @@
 // names thousands of files in a few hundred folders; resolving every
 // Windows path from the drive's root (a stat per component, a fresh folder
 // listing for a name that does not exist yet) costs more than copying a
-// small file. CopyHosts resolves each folder once and then each file by its
-// name in that folder, with the file system's own rules: the name as given
-// when it exists so, else its spelling in another letter case, else (for a
-// target) the name as given. Anything it cannot settle that way goes to the
-// file system's full resolution, so the answers are the same.
+// small file. CopyHosts resolves each folder once, lists it once, and then
+// finds each file by its name in that listing, with the file system's own
+// rules: the name as given when it exists so, else its spelling in another
+// letter case, else (for a target) the name as given. A source it cannot
+// find that way goes to the file system's full resolution.
 //
-// The folders are remembered until forget(): the copier forgets them at
-// every commit, so nothing outlives a batch in which only copies happen.
+// The folders and listings are remembered until forget(): the copier
+// forgets them at every commit, so they serve one batch, in which only the
+// batch's own hidden temporaries are added to those folders. A source
+// removed since the listing fails when it is opened, as it would a moment
+// after any check.
 #pragma once
 
 #include <optional>
@@ -38,6 +41,8 @@ private:
         std::unordered_map<std::string, std::string> names;  // folded -> on disk
     };
     const Folder* folder(const std::string& windowsFolder);
+    // The path's host by its folder's listing, or nothing to resolve it fully.
+    std::optional<std::string> inFolder(const std::string& path, bool forCreate);
 
     platform::FileSystem& fs_;
     std::unordered_map<std::string, std::optional<Folder>> folders_;
