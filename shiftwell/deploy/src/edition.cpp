@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/vb_error.h"
 #include "shiftwell/deploy/deployment.h"
@@ -27,86 +26,90 @@ std::string editionPattern(std::string_view marker) {
 
 namespace {
 
-// Every marker ends in "_Edition": one pass finds where that common tail
-// occurs, and only there are the markers compared whole.
+// Every marker ends in "_Edition": one pass (glibc's memmem) finds where that
+// common tail occurs, and only there are the markers compared whole.
 constexpr std::string_view kCommonTail = "_Edition";
+// The bytes before a chunk that are searched with it: the longest marker.
+constexpr std::size_t kOverlap = 39;
+// A chunk is read and searched in pieces of this size, small enough to stay
+// in the processor's cache between the read and the search.
+constexpr std::size_t kPiece = 1 << 20;
 
-// Where `tail` occurs in data[from, size): Horspool's skip over a table of
-// 256 shifts, the way grep -F searches.
-class TailSearcher {
-public:
-    explicit TailSearcher(std::string tail) : tail_(std::move(tail)) {
-        shift_.fill(tail_.size());
-        for (std::size_t i = 0; i + 1 < tail_.size(); ++i) {
-            shift_[static_cast<unsigned char>(tail_[i])] = tail_.size() - 1 - i;
-        }
-    }
-    const std::string& tail() const { return tail_; }
-    // The offset just past the first occurrence at or after `from`, or 0.
-    std::size_t endOfNext(const char* data, std::size_t size, std::size_t from) const {
-        const std::size_t n = tail_.size();
-        const char last = tail_[n - 1];
-        for (std::size_t at = from; at + n <= size;) {
-            const char c = data[at + n - 1];
-            if (c == last && std::memcmp(data + at, tail_.data(), n - 1) == 0) return at + n;
-            at += shift_[static_cast<unsigned char>(c)];
-        }
-        return 0;
-    }
-
-private:
-    std::string tail_;
-    std::array<std::size_t, 256> shift_{};
+struct Patterns {
+    std::array<std::string, kEditionMarkers.size()> markers;
+    std::string tail;
 };
 
-// The lowest code whose marker lies in the window, or nullptr.
-const EditionMarker* markerIn(const char* data, std::size_t size, const TailSearcher& tail,
-                              const std::vector<std::string>& patterns) {
+const EditionMarker* lower(const EditionMarker* a, const EditionMarker* b) {
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    return b->code < a->code ? b : a;
+}
+
+// The lowest code whose marker lies in data[0, size), or nullptr.
+const EditionMarker* markerIn(const char* data, std::size_t size, const Patterns& patterns) {
     const EditionMarker* best = nullptr;
-    for (std::size_t from = 0, end; (end = tail.endOfNext(data, size, from)) != 0;
-         from = end - tail.tail().size() + 1) {
-        for (std::size_t m = 0; m < patterns.size(); ++m) {
-            const std::string& p = patterns[m];
-            if (end >= p.size() && std::memcmp(data + end - p.size(), p.data(), p.size()) == 0 &&
-                (best == nullptr || kEditionMarkers[m].code < best->code)) {
-                best = &kEditionMarkers[m];
+    const std::string& tail = patterns.tail;
+    for (const char* from = data;;) {
+        const auto* hit = static_cast<const char*>(
+            ::memmem(from, static_cast<std::size_t>(data + size - from), tail.data(), tail.size()));
+        if (hit == nullptr) return best;
+        const std::size_t end = static_cast<std::size_t>(hit - data) + tail.size();
+        for (std::size_t m = 0; m < kEditionMarkers.size(); ++m) {
+            const std::string& p = patterns.markers[m];
+            if (end >= p.size() && std::memcmp(data + end - p.size(), p.data(), p.size()) == 0) {
+                best = lower(best, &kEditionMarkers[m]);
             }
         }
+        from = hit + 1;
     }
-    return best;
+}
+
+// Reads up to `want` bytes at `at`; fewer only at the end of the file.
+std::size_t readAt(int fd, char* into, std::size_t want, std::size_t at, const std::string& name) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(at + got));
+        if (n < 0) platform::throwFromErrno(errno, "GetEdition", name);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 }  // namespace
 
 const EditionMarker* scanForEdition(int fd, long long length, const std::string& name) {
-    constexpr std::size_t kOverlap = 39;
-    std::vector<std::string> patterns;
-    for (const EditionMarker& m : kEditionMarkers) patterns.push_back(editionPattern(m.text));
-    const TailSearcher tail(editionPattern(kCommonTail));
+    Patterns patterns;
+    for (std::size_t m = 0; m < kEditionMarkers.size(); ++m) {
+        patterns.markers[m] = editionPattern(kEditionMarkers[m].text);
+    }
+    patterns.tail = editionPattern(kCommonTail);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const auto total = static_cast<std::size_t>(length);
     const std::size_t chunk = total / 10 == 0 ? total : total / 10;
-    // One buffer for every window, left uninitialised: each byte is read
-    // into it before it is searched.
-    const std::unique_ptr<char[]> buffer(new char[kOverlap + chunk]);
+    // One buffer for every piece, left uninitialised: each byte is read into
+    // it before it is searched. It starts with the bytes carried over from
+    // before the piece: within a chunk, so that a marker across two pieces
+    // is seen; at a chunk's start, the last bytes of the chunk before it.
+    const std::unique_ptr<char[]> buffer(new char[kOverlap + std::min(kPiece, chunk)]);
     std::size_t carried = 0;
-    for (std::size_t at = 0; at < total;) {
-        const std::size_t want = std::min(chunk, total - at);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(fd, buffer.get() + carried + got, want - got,
-                                      static_cast<off_t>(at + got));
-            if (n < 0) platform::throwFromErrno(errno, "GetEdition", name);
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
+    for (std::size_t chunkStart = 0; chunkStart < total; chunkStart += chunk) {
+        const std::size_t chunkEnd = std::min(total, chunkStart + chunk);
+        const EditionMarker* best = nullptr;
+        for (std::size_t at = chunkStart; at < chunkEnd;) {
+            const std::size_t got =
+                readAt(fd, buffer.get() + carried, std::min(kPiece, chunkEnd - at), at, name);
+            const std::size_t size = carried + got;
+            best = lower(best, markerIn(buffer.get(), size, patterns));
+            if (got == 0) return best;  // the file shrank while it was read
+            at += got;
+            const std::size_t keep = std::min(kOverlap, size);
+            std::memmove(buffer.get(), buffer.get() + size - keep, keep);
+            carried = keep;
         }
-        const std::size_t size = carried + got;
-        if (const EditionMarker* found = markerIn(buffer.get(), size, tail, patterns)) return found;
-        if (got == 0) break;
-        at += got;
-        const std::size_t keep = std::min(kOverlap, size);
-        std::memmove(buffer.get(), buffer.get() + size - keep, keep);
-        carried = keep;
+        if (best != nullptr) return best;
     }
     return nullptr;
 }

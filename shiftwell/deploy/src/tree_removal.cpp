@@ -1,7 +1,5 @@
 #include "shiftwell/deploy/tree_removal.h"
 
-#include <unistd.h>
-
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/relocation/program_files.h"
@@ -69,6 +67,11 @@ void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
 }
 
 void TreeRemoval::DeleteFolderFiles(const std::string& folder, bool keepPrograms) {
+    deleteFilesIn(folder, keepPrograms);
+    unlinks_.drain();
+}
+
+void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     if (context_.m_CancelAutoFl) {
         context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
         return;
@@ -90,7 +93,7 @@ void TreeRemoval::DeleteFolderFiles(const std::string& folder, bool keepPrograms
         context_.DoEvents();
     }
     for (const std::string& name : folders) {
-        DeleteFolderFiles(folder + "\\" + name, keepPrograms);
+        deleteFilesIn(folder + "\\" + name, keepPrograms);
         context_.DoEvents();
     }
 }
@@ -116,7 +119,7 @@ void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& p
     }
     if (folderHost.empty()) return;
     // Unlinked directly: the listing has just named it in this folder.
-    ::unlink((folderHost + "/" + name).c_str());
+    unlinks_.unlink(folderHost + "/" + name);
 }
 
 void TreeRemoval::CollectSubFolders(const std::string& folder) {

@@ -37,7 +37,7 @@ struct Fd {
 }  // namespace
 
 VerifiedCopier::VerifiedCopier(platform::FileSystem& fs, CopyLedger& ledger)
-    : fs_(fs), ledger_(ledger), bufferA_(kChunk), bufferB_(kChunk) {}
+    : fs_(fs), ledger_(ledger), hosts_(fs), pid_(std::to_string(::getpid())), bufferA_(kChunk), bufferB_(kChunk) {}
 
 VerifiedCopier::~VerifiedCopier() {
     try {
@@ -48,18 +48,18 @@ VerifiedCopier::~VerifiedCopier() {
 }
 
 std::string VerifiedCopier::tempName(const std::string& folderHost) {
-    return folderHost + "/.~qvcopy-" + std::to_string(::getpid()) + "-" +
+    return folderHost + "/.~qvcopy-" + pid_ + "-" +
            std::to_string(++counter_) + ".part";
 }
 
 void VerifiedCopier::copy(std::string_view from, std::string_view to) {
     const std::string source = fs_.fullPathText(from);
     const std::string target = fs_.fullPathText(to);
-    const auto sourceHost = fs_.findHost(source);
+    const auto sourceHost = hosts_.source(source);
     if (!sourceHost) {
         throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": no such file");
     }
-    const std::filesystem::path targetHost = fs_.hostForCreate(target);  // 76 without its folder
+    const std::filesystem::path targetHost = hosts_.target(target);  // 76 without its folder
     struct stat tst;
     if (::stat(targetHost.c_str(), &tst) == 0) {
         if (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0) {
@@ -156,17 +156,28 @@ void VerifiedCopier::compare(int in, int out, std::uint64_t size, const std::str
     }
 }
 
+// Why one syncfs before the renames keeps a crash from leaving a half-written
+// file under a real name: every pending copy was written and closed before
+// this call, and syncfs returns only when all dirty data of that file system
+// is on the device (with the device's cache flushed), so when the first
+// rename starts, every pending copy's bytes are durable. A rename is then
+// atomic: after a crash the name holds the old file, or the whole new one.
+// Copies on another file system get a syncfs of their own (one per device
+// seen). (Starting each copy's writeback at once with sync_file_range was
+// tried and made the tree copy slower: many small writes instead of few.)
 std::size_t VerifiedCopier::commit() {
     if (pending_.empty()) return 0;
-    std::set<std::uint64_t> flushed;
+    std::set<std::uint64_t> flushed, unflushed;
     for (const Pending& p : pending_) {
-        if (!flushed.insert(p.device).second) continue;
+        if (flushed.count(p.device) != 0 || unflushed.count(p.device) != 0) continue;
         Fd fd(::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.fd >= 0) ::syncfs(fd.fd);
+        (fd.fd >= 0 && ::syncfs(fd.fd) == 0 ? flushed : unflushed).insert(p.device);
     }
+    hosts_.forget();
     std::size_t failed = 0;
     for (const Pending& p : pending_) {
-        if (::rename(p.temp.c_str(), p.target.c_str()) == 0) {
+        // A copy whose file system could not be flushed never takes its name.
+        if (flushed.count(p.device) != 0 && ::rename(p.temp.c_str(), p.target.c_str()) == 0) {
             ledger_.recordVerified(p.source);
         } else {
             ::unlink(p.temp.c_str());

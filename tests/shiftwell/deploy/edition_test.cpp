@@ -24,6 +24,8 @@ std::string programWith(std::vector<std::pair<std::size_t, std::string>> parts, 
     return exe;
 }
 
+constexpr std::size_t kBig = 12 << 20;
+
 class Edition : public reltest::PhaseSandbox, public ::testing::WithParamInterface<EditionCase> {};
 
 TEST_P(Edition, FindsTheMarkerOfTheFirstChunkThatHoldsOne) {
@@ -50,7 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditionCase{"SingleByteMarkerIsNotFound", programWith({{300, "Professional_Edition"}}), 0},
         EditionCase{"EmptyProgram", "", 0},
         EditionCase{"ShorterThanTenBytes", std::string("Sta\0n", 5), 0},
-        EditionCase{"ChunksShorterThanTheMarker", programWith({{3, pattern("Runtime_Edition")}}, 40), 3}),
+        EditionCase{"ChunksShorterThanTheMarker", programWith({{3, pattern("Runtime_Edition")}}, 40), 3},
+        // A chunk of 1.2 MiB is read in more than one piece (of 1 MiB): a
+        // marker across the pieces' border is found, and a marker in a later
+        // piece of the same chunk still competes with one in an earlier piece.
+        EditionCase{"AcrossAReadInsideAChunk", programWith({{(1 << 20) - 10, pattern("Runtime_Edition")}}, kBig), 3},
+        EditionCase{"LaterPieceOfTheSameChunk",
+                    programWith({{100, pattern("Standard_Edition")}, {kBig / 10 - 100, pattern("Professional_Edition")}}, kBig),
+                    1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(EditionPattern, IsUtf16WithoutTheFinalZeroByte) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shiftwell/deploy/unlink_pool.h"
 #include "shiftwell/relocation/copy_ledger.h"
 #include "shiftwell/run/run_context.h"
 
@@ -26,6 +27,7 @@ public:
 
     // deleteAll true: every file; false: every file but program files.
     void RemoveFolderTree(const std::string& folder, bool deleteAll);
+    // Returns when every file it deletes is gone.
     void DeleteFolderFiles(const std::string& folder, bool keepPrograms);
     void CollectSubFolders(const std::string& folder);
 
@@ -35,11 +37,13 @@ public:
     std::vector<std::int32_t> SubFolderDepth;
 
 private:
+    void deleteFilesIn(const std::string& folder, bool keepPrograms);
     void deleteFile(const std::string& folderHost, const std::string& path,
                     const std::string& name, int attributes);
 
     RunContext& context_;
     CopyLedger& ledger_;
+    UnlinkPool unlinks_;  // the files' unlinks, a few at a time
 };
 
 // The number of "\" and "/" in a path trimmed of blanks.

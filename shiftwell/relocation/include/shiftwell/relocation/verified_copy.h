@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "shiftwell/relocation/copy_hosts.h"
 #include "shiftwell/relocation/copy_ledger.h"
 
 namespace shiftwell {
@@ -59,6 +60,8 @@ private:
 
     platform::FileSystem& fs_;
     CopyLedger& ledger_;
+    CopyHosts hosts_;  // the batch's folders, resolved once
+    std::string pid_;
     CopyFault fault_;
     std::vector<Pending> pending_;
     std::uint64_t pendingBytes_ = 0;
