@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "read_only.h"
+#include "shared_file.h"
 
 namespace platform {
 
@@ -84,6 +85,7 @@ void FileSystem::fileCopy(std::string_view from, std::string_view to) {
         if (sameEntry(sst, dst_st)) throw VbError(vberr::kPermissionDenied, "FileCopy: " + src.text() + " onto itself");
         if (S_ISDIR(dst_st.st_mode)) throw VbError(vberr::kPathFileAccess, "FileCopy: " + dst.text() + ": a folder");
         detail::refuseReadOnlyFile(dstHost.c_str(), "FileCopy", dst);
+        detail::unshareFile(dstHost.c_str(), detail::Content::Replace, "FileCopy", dst);
     }
     Fd in(::open(srcHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) throwFromErrno(errno, "FileCopy", src.text());

@@ -6,6 +6,7 @@
 
 #include "platform/vb_error.h"
 #include "read_only.h"
+#include "shared_file.h"
 
 namespace platform {
 
@@ -19,7 +20,12 @@ std::FILE* openHost(const std::filesystem::path& host, const char* mode, Access 
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         throw VbError(vberr::kPathFileAccess, std::string(routine) + ": " + wp.text() + ": a folder");
     }
-    if (access == Access::Write) detail::refuseReadOnlyFile(host.c_str(), routine, wp);
+    if (access == Access::Write) {
+        detail::refuseReadOnlyFile(host.c_str(), routine, wp);
+        // "wb" and "w+b" make the file anew; "ab" and "r+b" change it in place.
+        detail::unshareFile(host.c_str(), mode[0] == 'w' ? detail::Content::Replace : detail::Content::Keep,
+                            routine, wp);
+    }
     std::FILE* f = std::fopen(host.c_str(), mode);
     if (!f) throwFromErrno(errno, routine, wp.text(), Missing::Path);
     return f;

@@ -85,7 +85,7 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     for (const platform::DirEntry& e : entries) {
         if (!(keepPrograms && isProgramFile(e.name)) && !dotEntry(e.name)) {
             if (!isFolder(e.attributes)) {
-                deleteFile(folderHost, folder + "\\" + e.name, e.name, e.attributes);
+                deleteFile(folderHost, folder + "\\" + e.name, e.name);
             } else if (!isLink(e.attributes)) {
                 folders.push_back(e.name);
             }
@@ -99,7 +99,7 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
 }
 
 void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& path,
-                             const std::string& name, int attributes) {
+                             const std::string& name) {
     std::string full;
     try {
         full = context_.fs().fullPathText(path);
@@ -110,15 +110,10 @@ void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& p
         ledger_.reportKept(context_, full);
         return;
     }
-    try {
-        if ((attributes & platform::attr::kReadOnly) != 0) {
-            context_.fs().setAttr(path, platform::attr::kNormal);
-        }
-    } catch (const platform::VbError&) {
-        return;
-    }
     if (folderHost.empty()) return;
-    // Unlinked directly: the listing has just named it in this folder.
+    // Unlinked directly: the listing has just named it in this folder. A
+    // read-only attribute does not stop an unlink, and its attributes stay
+    // as they are: a relocated file's content lives on under its new name.
     unlinks_.unlink(folderHost + "/" + name);
 }
 

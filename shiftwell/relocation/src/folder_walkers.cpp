@@ -103,7 +103,7 @@ void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
                 context_.AddProcessingItem("Copying: " + from + " to: " + to);
                 context_.WriteLog("Copying: " + from + " to: " + to);
                 try {
-                    copier_.copy(from, to);
+                    copier_.relocate(from, to);
                 } catch (const platform::VbError&) {
                     // Passed over: the source stays out of the ledger and is kept.
                 }

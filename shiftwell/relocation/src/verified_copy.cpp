@@ -52,7 +52,13 @@ std::string VerifiedCopier::tempName(const std::string& folderHost) {
            std::to_string(++counter_) + ".part";
 }
 
-void VerifiedCopier::copy(std::string_view from, std::string_view to) {
+void VerifiedCopier::copy(std::string_view from, std::string_view to) { place(from, to, Placement::Copy); }
+
+void VerifiedCopier::relocate(std::string_view from, std::string_view to) {
+    place(from, to, Placement::ShareWhenOneFileSystem);
+}
+
+void VerifiedCopier::place(std::string_view from, std::string_view to, Placement placement) {
     const std::string source = fs_.fullPathText(from);
     const std::string target = fs_.fullPathText(to);
     const auto sourceHost = hosts_.source(source);
@@ -74,26 +80,50 @@ void VerifiedCopier::copy(std::string_view from, std::string_view to) {
     if (S_ISDIR(sst.st_mode)) {
         throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
     }
-    const std::string temp = tempName(targetHost.parent_path().string());
+    const std::string folderHost = targetHost.parent_path().string();
+    const std::string temp = tempName(folderHost);
+    if (placement == Placement::ShareWhenOneFileSystem && shareInto(*sourceHost, sst, source, temp, folderHost)) {
+        pending_.push_back(Pending{temp, targetHost.string(), source, sst.st_dev});
+    } else {
+        writeCopy(in.fd, sst, source, target, targetHost.string(), temp);
+    }
+    if (pending_.size() >= kMaxPendingFiles || pendingBytes_ >= kMaxPendingBytes) {
+        commit();
+    }
+}
+
+// The file itself under a second name: nothing to write or to compare, and
+// the old name's removal later leaves the content where it is. Only within
+// one file system, and never for a copy the caller keeps beside its source
+// (see relocate()).
+bool VerifiedCopier::shareInto(const std::string& sourceHost, const struct stat& sst, const std::string& source,
+                               const std::string& temp, const std::string& folderHost) {
+    struct stat fst;
+    if (::stat(folderHost.c_str(), &fst) != 0 || fst.st_dev != sst.st_dev) return false;
+    if (fault_) {
+        if (const int err = fault_(source)) fail(err, source);
+    }
+    return ::link(sourceHost.c_str(), temp.c_str()) == 0;  // else: copied byte by byte
+}
+
+void VerifiedCopier::writeCopy(int in, const struct stat& sst, const std::string& source, const std::string& target,
+                               const std::string& targetHost, const std::string& temp) {
     Fd out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
     try {
         const auto size = static_cast<std::uint64_t>(sst.st_size);
-        copyBytes(in.fd, out.fd, size, source, target);
-        compare(in.fd, out.fd, size, target);
+        copyBytes(in, out.fd, size, source, target);
+        compare(in, out.fd, size, target);
         const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
         ::futimens(out.fd, times);
         ::fchmod(out.fd, sst.st_mode & 0777);
         struct stat ost;
         if (::fstat(out.fd, &ost) != 0) fail(errno, target);
-        pending_.push_back(Pending{temp, targetHost.string(), source, ost.st_dev});
+        pending_.push_back(Pending{temp, targetHost, source, ost.st_dev});
         pendingBytes_ += size;
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
-    }
-    if (pending_.size() >= kMaxPendingFiles || pendingBytes_ >= kMaxPendingBytes) {
-        commit();
     }
 }
 
@@ -177,7 +207,7 @@ std::size_t VerifiedCopier::commit() {
     std::size_t failed = 0;
     for (const Pending& p : pending_) {
         // A copy whose file system could not be flushed never takes its name.
-        if (flushed.count(p.device) != 0 && ::rename(p.temp.c_str(), p.target.c_str()) == 0) {
+        if (flushed.count(p.device) != 0 && takeName(p)) {
             ledger_.recordVerified(p.source);
         } else {
             ::unlink(p.temp.c_str());
@@ -187,6 +217,18 @@ std::size_t VerifiedCopier::commit() {
     pending_.clear();
     pendingBytes_ = 0;
     return failed;
+}
+
+// A rename onto another name of the same file does nothing and leaves the
+// temporary name (a second run finds the first run's shared name in place):
+// then the temporary name goes and the target already is the file.
+bool VerifiedCopier::takeName(const Pending& p) {
+    struct stat temp, target;
+    if (::lstat(p.temp.c_str(), &temp) == 0 && ::lstat(p.target.c_str(), &target) == 0 &&
+        temp.st_dev == target.st_dev && temp.st_ino == target.st_ino) {
+        return ::unlink(p.temp.c_str()) == 0;
+    }
+    return ::rename(p.temp.c_str(), p.target.c_str()) == 0;
 }
 
 }  // namespace shiftwell

@@ -39,7 +39,7 @@ public:
 private:
     void deleteFilesIn(const std::string& folder, bool keepPrograms);
     void deleteFile(const std::string& folderHost, const std::string& path,
-                    const std::string& name, int attributes);
+                    const std::string& name);
 
     RunContext& context_;
     CopyLedger& ledger_;

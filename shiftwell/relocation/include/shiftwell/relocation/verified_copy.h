@@ -9,6 +9,8 @@
 // the ledger. copy() commits by itself when many copies or bytes are pending.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +40,13 @@ public:
     // 53 no source, 76 no target folder, 75 a read-only or folder target,
     // 61 disk full, 57 a read error or a copy that differs from its source.
     void copy(std::string_view from, std::string_view to);
+    // copy() for a file whose source name this run removes afterwards (the
+    // relocation's walkers): when the target's folder lies on the source's
+    // file system, the copy is the file itself under a second name (a hard
+    // link), with nothing to write or compare; otherwise a copy() as above.
+    // Writers of the platform layer give such a name its own content before
+    // they change it, so a change never reaches the source.
+    void relocate(std::string_view from, std::string_view to);
     // copy() and commit() of that one file; throws when it cannot be renamed.
     void copyNow(std::string_view from, std::string_view to);
     // Flushes and renames every pending copy; returns how many failed (their
@@ -53,6 +62,13 @@ private:
         std::string source;  // full Windows path, for the ledger
         std::uint64_t device = 0;
     };
+    enum class Placement { Copy, ShareWhenOneFileSystem };
+    void place(std::string_view from, std::string_view to, Placement placement);
+    bool shareInto(const std::string& sourceHost, const struct stat& sst, const std::string& source,
+                   const std::string& temp, const std::string& folderHost);
+    void writeCopy(int in, const struct stat& sst, const std::string& source, const std::string& target,
+                   const std::string& targetHost, const std::string& temp);
+    bool takeName(const Pending& p);
     void copyBytes(int in, int out, std::uint64_t size, std::string_view source,
                    const std::string& what);
     void compare(int in, int out, std::uint64_t size, const std::string& what);
