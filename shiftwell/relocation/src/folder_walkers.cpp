@@ -36,6 +36,16 @@ std::string destinationFolder(std::size_t rootLength, const std::string& source,
 FolderWalkers::FolderWalkers(RunContext& context, VerifiedCopier& copier)
     : context_(context), copier_(copier) {}
 
+// The visible files and folders of a folder; none when it cannot be listed
+// (the walkers pass over what raises an error).
+std::vector<platform::DirEntry> FolderWalkers::visibleEntries(const std::string& folder) {
+    try {
+        return context_.fs().dir(folder + "\\*.*", platform::attr::kDirectory);
+    } catch (const platform::VbError&) {
+        return {};
+    }
+}
+
 bool FolderWalkers::cancelled() {
     if (!context_.m_CancelAutoFl) return false;
     context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
@@ -46,12 +56,7 @@ void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::strin
                                         const std::string& destRoot) {
     if (cancelled()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
-    std::vector<platform::DirEntry> entries;
-    try {
-        entries = context_.fs().dir(source + "\\*.*", platform::attr::kDirectory);
-    } catch (const platform::VbError&) {
-        return;
-    }
+    const std::vector<platform::DirEntry> entries = visibleEntries(source);
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
         if (walkable(e)) folders.push_back(e.name);
@@ -85,12 +90,7 @@ void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
                              const std::string& destRoot, bool dataOnly) {
     if (cancelled()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
-    std::vector<platform::DirEntry> entries;
-    try {
-        entries = context_.fs().dir(source + "\\*.*", platform::attr::kDirectory);
-    } catch (const platform::VbError&) {
-        return;
-    }
+    const std::vector<platform::DirEntry> entries = visibleEntries(source);
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
         if (dotEntry(e.name) || (dataOnly && isProgramFile(e.name))) {

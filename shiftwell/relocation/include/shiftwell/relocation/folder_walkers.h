@@ -10,7 +10,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/file_system.h"
 #include "shiftwell/relocation/verified_copy.h"
 #include "shiftwell/run/run_context.h"
 
@@ -32,6 +34,7 @@ public:
     void DeleteGblFiles(std::string folder);
 
 private:
+    std::vector<platform::DirEntry> visibleEntries(const std::string& folder);
     bool cancelled();
     void copyTree(std::size_t rootLength, const std::string& source, const std::string& destRoot,
                   bool dataOnly);
