@@ -42,6 +42,14 @@ void sortEntries(std::vector<DirEntry>& entries) {
 }  // namespace
 
 std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) const {
+    return list(pattern, attributes, false);
+}
+
+std::vector<DirEntry> FileSystem::dirFolders(std::string_view pattern, int attributes) const {
+    return list(pattern, attributes | attr::kDirectory, true);
+}
+
+std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes, bool foldersOnly) const {
     const WinPath wp = fullPath(pattern);
     if (!drives_.root(wp.drive)) {
         throw VbError(vberr::kBadFileName, "Dir: " + wp.text() + ": no drive " + std::string(1, wp.drive) + ":");
@@ -71,7 +79,9 @@ std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) 
             const bool isLink = ::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
             const int a = detail::attributesOf(r.host.c_str(), name, st) |
                           (isLink ? attr::kReparsePoint : 0);
-            if (passesMask(a, attributes)) out.push_back({std::move(name), a});
+            if (passesMask(a, attributes) && (!foldersOnly || (a & attr::kDirectory) != 0)) {
+                out.push_back({std::move(name), a});
+            }
         }
         return out;
     }
@@ -80,11 +90,15 @@ std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) 
     std::string host = folderHost->string();
     if (host.back() != '/') host += '/';
     const std::size_t base = host.size();
+    const int folderFd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
         if (dotEntry(e->d_name) || !wildcardMatch(leaf, e->d_name)) continue;
+        if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         host.resize(base);
         host += e->d_name;
-        if (::stat(host.c_str(), &st) != 0) continue;  // a dangling link is no entry
+        // Looked up from the open folder: one step, not the whole path.
+        if (::fstatat(folderFd, e->d_name, &st, 0) != 0) continue;  // a dangling link is no entry
+        if (foldersOnly && !S_ISDIR(st.st_mode)) continue;
         const int a = detail::attributesOf(host.c_str(), e->d_name, st) |
                       (isLinkEntry(*e, host) ? attr::kReparsePoint : 0);
         if (passesMask(a, attributes)) out.push_back({e->d_name, a});

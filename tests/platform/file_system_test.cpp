@@ -121,6 +121,33 @@ TEST_F(FileSystemTest, DirectorySearchSeesWhatTheMaskAsksFor) {
     EXPECT_TRUE(names("C:\\Inst\\hidden.gbl").empty());
 }
 
+TEST_F(FileSystemTest, AFoldersOnlySearchListsTheFoldersTheFullSearchLists) {
+    box.writeFile("C:\\Inst\\Quorvanta.Exe", "");
+    box.writeFile("C:\\Inst\\Sub\\deep.txt", "");
+    box.makeFolder("C:\\Inst\\Hidden");
+    box.setHidden("C:\\Inst\\Hidden");
+    box.makeFolder("C:\\Inst\\folder.exe");
+    std::filesystem::create_directory_symlink(box.host("C:\\Inst\\Sub"), box.host("C:\\Inst") / "ToSub");
+    std::filesystem::create_symlink(box.host("C:\\Inst\\Quorvanta.Exe"), box.host("C:\\Inst") / "ToExe");
+    for (const int mask : {attr::kDirectory, attr::kDirectory | attr::kHidden}) {
+        std::vector<DirEntry> expected;
+        for (const DirEntry& e : fsys->dir("C:\\Inst\\*.*", mask)) {
+            if ((e.attributes & attr::kDirectory) != 0) expected.push_back(e);
+        }
+        const std::vector<DirEntry> folders = fsys->dirFolders("c:\\inst\\*.*", mask);
+        ASSERT_EQ(folders.size(), expected.size()) << mask;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            EXPECT_EQ(folders[i].name, expected[i].name);
+            EXPECT_EQ(folders[i].attributes, expected[i].attributes) << folders[i].name;
+        }
+    }
+    std::vector<std::string> found;
+    for (const DirEntry& e : fsys->dirFolders("C:\\Inst\\*.*")) found.push_back(e.name);
+    EXPECT_EQ(found, (std::vector<std::string>{".", "..", "folder.exe", "Sub", "ToSub"}));
+    EXPECT_TRUE(fsys->dirFolders("C:\\Inst\\Quorvanta.Exe").empty());
+    EXPECT_EQ(fsys->dirFolders("C:\\Inst\\SUB").size(), 1u);
+}
+
 TEST_F(FileSystemTest, DirectorySearchOnDrivesThatAreNotThere) {
     EXPECT_EQ(errorOf([&] { fsys->dir("Q:\\*.*"); }), vberr::kBadFileName);
     fs::remove_all(box.driveFolder('D'));

@@ -73,6 +73,11 @@ public:
     // nothing; a drive that is not mapped throws 52, one whose root is
     // missing 71.
     std::vector<DirEntry> dir(std::string_view pattern, int attributes = attr::kNormal) const;
+    // The folders among what dir(pattern, attr::kDirectory | attributes)
+    // lists ("." and ".." included), without asking the host about entries
+    // its listing already shows to be files: a walk over a tree of many
+    // files pays for its folders only.
+    std::vector<DirEntry> dirFolders(std::string_view pattern, int attributes = attr::kDirectory) const;
 
     // --- operations ----------------------------------------------------------
     void mkDir(std::string_view path);                 // 75 exists, 76 parent missing
@@ -102,6 +107,7 @@ public:
     }
 
 private:
+    std::vector<DirEntry> list(std::string_view pattern, int attributes, bool foldersOnly) const;
     // Where a Windows path lies on the host. When the whole path exists,
     // `host` is its host path; otherwise it is the deepest existing folder
     // and `parentFound` says whether that folder is the path's parent.

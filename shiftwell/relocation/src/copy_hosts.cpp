@@ -56,7 +56,7 @@ const CopyHosts::Folder* CopyHosts::folder(const std::string& windowsFolder) {
     return it->second ? &*it->second : nullptr;
 }
 
-std::optional<std::string> CopyHosts::inFolder(const std::string& path, bool forCreate) {
+std::optional<std::string> CopyHosts::inFolder(const std::string& path, bool forCreate, bool* listedAbsent) {
     std::string folderPath, name;
     if (!split(path, folderPath, name)) return std::nullopt;
     const Folder* f = folder(folderPath);
@@ -66,8 +66,9 @@ std::optional<std::string> CopyHosts::inFolder(const std::string& path, bool for
     if (hit == f->names.end()) {
         // Not there when the folder was listed: a target takes the name as
         // given; a source is left to the full resolution.
-        if (forCreate) return exact;
-        return std::nullopt;
+        if (!forCreate) return std::nullopt;
+        if (listedAbsent != nullptr) *listedAbsent = true;
+        return exact;
     }
     // The listing keeps one spelling of names that fold alike: the exact
     // name, when it exists too, comes first.
@@ -81,9 +82,10 @@ std::optional<std::string> CopyHosts::source(const std::string& source) {
     return std::nullopt;
 }
 
-std::string CopyHosts::target(const std::string& target) {
-    if (auto host = inFolder(target, true)) return *host;
-    return fs_.hostForCreate(target).string();  // 76 without its folder
+CopyHosts::Target CopyHosts::target(const std::string& target) {
+    bool listedAbsent = false;
+    if (auto host = inFolder(target, true, &listedAbsent)) return {*host, listedAbsent};
+    return {fs_.hostForCreate(target).string()};  // 76 without its folder
 }
 
 void CopyHosts::forget() { folders_.clear(); }

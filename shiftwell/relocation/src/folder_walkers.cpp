@@ -36,11 +36,13 @@ std::string destinationFolder(std::size_t rootLength, const std::string& source,
 FolderWalkers::FolderWalkers(RunContext& context, VerifiedCopier& copier)
     : context_(context), copier_(copier) {}
 
-// The visible files and folders of a folder; none when it cannot be listed
-// (the walkers pass over what raises an error).
-std::vector<platform::DirEntry> FolderWalkers::visibleEntries(const std::string& folder) {
+// The visible files and folders of a folder, or only its folders; none when
+// it cannot be listed (the walkers pass over what raises an error).
+std::vector<platform::DirEntry> FolderWalkers::visibleEntries(const std::string& folder, Listing listing) {
     try {
-        return context_.fs().dir(folder + "\\*.*", platform::attr::kDirectory);
+        const std::string pattern = folder + "\\*.*";
+        return listing == Listing::FoldersOnly ? context_.fs().dirFolders(pattern)
+                                               : context_.fs().dir(pattern, platform::attr::kDirectory);
     } catch (const platform::VbError&) {
         return {};
     }
@@ -56,7 +58,7 @@ void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::strin
                                         const std::string& destRoot) {
     if (cancelled()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
-    const std::vector<platform::DirEntry> entries = visibleEntries(source);
+    const std::vector<platform::DirEntry> entries = visibleEntries(source, Listing::FoldersOnly);
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
         if (walkable(e)) folders.push_back(e.name);
@@ -90,7 +92,7 @@ void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
                              const std::string& destRoot, bool dataOnly) {
     if (cancelled()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
-    const std::vector<platform::DirEntry> entries = visibleEntries(source);
+    const std::vector<platform::DirEntry> entries = visibleEntries(source, Listing::FilesAndFolders);
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
         if (dotEntry(e.name) || (dataOnly && isProgramFile(e.name))) {

@@ -65,27 +65,20 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
     if (!sourceHost) {
         throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": no such file");
     }
-    const std::filesystem::path targetHost = hosts_.target(target);  // 76 without its folder
+    const CopyHosts::Target found = hosts_.target(target);  // 76 without its folder
+    const std::string& targetHost = found.host;
     struct stat tst;
-    if (::stat(targetHost.c_str(), &tst) == 0) {
-        if (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0) {
-            throw platform::VbError(platform::vberr::kPathFileAccess,
-                                    "FileCopy: " + target + ": a folder or a read-only file");
-        }
+    const bool replaces = !found.listedAbsent && ::stat(targetHost.c_str(), &tst) == 0;
+    if (replaces && (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0)) {
+        throw platform::VbError(platform::vberr::kPathFileAccess,
+                                "FileCopy: " + target + ": a folder or a read-only file");
     }
-    Fd in(::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) fail(errno, source);
-    struct stat sst;
-    if (::fstat(in.fd, &sst) != 0) fail(errno, source);
-    if (S_ISDIR(sst.st_mode)) {
-        throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
-    }
-    const std::string folderHost = targetHost.parent_path().string();
-    const std::string temp = tempName(folderHost);
-    if (placement == Placement::ShareWhenOneFileSystem && shareInto(*sourceHost, sst, source, temp, folderHost)) {
-        pending_.push_back(Pending{temp, targetHost.string(), source, sst.st_dev});
+    Pending pending{tempName(std::filesystem::path(targetHost).parent_path().string()), targetHost, source, 0,
+                    replaces};
+    if (placement == Placement::ShareWhenOneFileSystem && shareInto(*sourceHost, pending)) {
+        pending_.push_back(std::move(pending));
     } else {
-        writeCopy(in.fd, sst, source, target, targetHost.string(), temp);
+        writeCopy(*sourceHost, target, std::move(pending));
     }
     if (pending_.size() >= kMaxPendingFiles || pendingBytes_ >= kMaxPendingBytes) {
         commit();
@@ -93,38 +86,55 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
 }
 
 // The file itself under a second name: nothing to write or to compare, and
-// the old name's removal later leaves the content where it is. Only within
-// one file system, and never for a copy the caller keeps beside its source
-// (see relocate()).
-bool VerifiedCopier::shareInto(const std::string& sourceHost, const struct stat& sst, const std::string& source,
-                               const std::string& temp, const std::string& folderHost) {
-    struct stat fst;
-    if (::stat(folderHost.c_str(), &fst) != 0 || fst.st_dev != sst.st_dev) return false;
-    if (fault_) {
-        if (const int err = fault_(source)) fail(err, source);
+// the old name's removal later leaves the content where it is. Never for a
+// copy the caller keeps beside its source (see relocate()). The link fails
+// across file systems (and for anything unusual about the source, which the
+// copy then reports), and the file is copied byte by byte.
+bool VerifiedCopier::shareInto(const std::string& sourceHost, Pending& pending) {
+    const std::string folderHost = std::filesystem::path(pending.target).parent_path().string();
+    if (folderHost != deviceFolder_) {
+        struct stat fst;
+        if (::stat(folderHost.c_str(), &fst) != 0) return false;
+        deviceFolder_ = folderHost;
+        folderDevice_ = fst.st_dev;
     }
-    return ::link(sourceHost.c_str(), temp.c_str()) == 0;  // else: copied byte by byte
+    if (fault_) {
+        if (const int err = fault_(pending.source)) fail(err, pending.source);
+    }
+    if (::linkat(AT_FDCWD, sourceHost.c_str(), AT_FDCWD, pending.temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return false;
+    }
+    pending.device = folderDevice_;
+    return true;
 }
 
-void VerifiedCopier::writeCopy(int in, const struct stat& sst, const std::string& source, const std::string& target,
-                               const std::string& targetHost, const std::string& temp) {
-    Fd out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+void VerifiedCopier::writeCopy(const std::string& sourceHost, const std::string& target, Pending pending) {
+    const std::string& source = pending.source;
+    Fd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) fail(errno, source);
+    struct stat sst;
+    if (::fstat(in.fd, &sst) != 0) fail(errno, source);
+    if (S_ISDIR(sst.st_mode)) {
+        throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
+    }
+    Fd out(::open(pending.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
     try {
         const auto size = static_cast<std::uint64_t>(sst.st_size);
-        copyBytes(in, out.fd, size, source, target);
-        compare(in, out.fd, size, target);
+        copyBytes(in.fd, out.fd, size, source, target);
+        compare(in.fd, out.fd, size, target);
         const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
         ::futimens(out.fd, times);
         ::fchmod(out.fd, sst.st_mode & 0777);
         struct stat ost;
         if (::fstat(out.fd, &ost) != 0) fail(errno, target);
-        pending_.push_back(Pending{temp, targetHost, source, ost.st_dev});
-        pendingBytes_ += size;
+        pending.device = ost.st_dev;
     } catch (...) {
-        ::unlink(temp.c_str());
+        ::unlink(pending.temp.c_str());
         throw;
     }
+    pendingBytes_ += static_cast<std::uint64_t>(sst.st_size);
+    pending_.push_back(std::move(pending));
 }
 
 void VerifiedCopier::copyNow(std::string_view from, std::string_view to) {
@@ -204,6 +214,7 @@ std::size_t VerifiedCopier::commit() {
         (fd.fd >= 0 && ::syncfs(fd.fd) == 0 ? flushed : unflushed).insert(p.device);
     }
     hosts_.forget();
+    deviceFolder_.clear();
     std::size_t failed = 0;
     for (const Pending& p : pending_) {
         // A copy whose file system could not be flushed never takes its name.
@@ -224,7 +235,7 @@ std::size_t VerifiedCopier::commit() {
 // then the temporary name goes and the target already is the file.
 bool VerifiedCopier::takeName(const Pending& p) {
     struct stat temp, target;
-    if (::lstat(p.temp.c_str(), &temp) == 0 && ::lstat(p.target.c_str(), &target) == 0 &&
+    if (p.replaces && ::lstat(p.temp.c_str(), &temp) == 0 && ::lstat(p.target.c_str(), &target) == 0 &&
         temp.st_dev == target.st_dev && temp.st_ino == target.st_ino) {
         return ::unlink(p.temp.c_str()) == 0;
     }

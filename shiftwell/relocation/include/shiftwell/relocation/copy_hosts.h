@@ -30,9 +30,15 @@ public:
     // `source`: a full Windows path (FileSystem::fullPathText). The host
     // path of the existing file, or nothing.
     std::optional<std::string> source(const std::string& source);
-    // `target`: a full Windows path. The host path to create or replace;
+    // `target`: a full Windows path. The host path to create or replace,
+    // and whether the folder's listing showed no such name (then there is
+    // nothing to replace, short of a file made since by someone else);
     // throws platform::VbError 76 when its folder does not exist.
-    std::string target(const std::string& target);
+    struct Target {
+        std::string host;
+        bool listedAbsent = false;
+    };
+    Target target(const std::string& target);
     void forget();
 
 private:
@@ -42,7 +48,7 @@ private:
     };
     const Folder* folder(const std::string& windowsFolder);
     // The path's host by its folder's listing, or nothing to resolve it fully.
-    std::optional<std::string> inFolder(const std::string& path, bool forCreate);
+    std::optional<std::string> inFolder(const std::string& path, bool forCreate, bool* listedAbsent = nullptr);
 
     platform::FileSystem& fs_;
     std::unordered_map<std::string, std::optional<Folder>> folders_;

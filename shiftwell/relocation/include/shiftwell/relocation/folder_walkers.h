@@ -34,7 +34,8 @@ public:
     void DeleteGblFiles(std::string folder);
 
 private:
-    std::vector<platform::DirEntry> visibleEntries(const std::string& folder);
+    enum class Listing { FilesAndFolders, FoldersOnly };
+    std::vector<platform::DirEntry> visibleEntries(const std::string& folder, Listing listing);
     bool cancelled();
     void copyTree(std::size_t rootLength, const std::string& source, const std::string& destRoot,
                   bool dataOnly);

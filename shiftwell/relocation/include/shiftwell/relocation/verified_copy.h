@@ -61,13 +61,12 @@ private:
         std::string target;  // host path of the real name
         std::string source;  // full Windows path, for the ledger
         std::uint64_t device = 0;
+        bool replaces = false;  // the real name existed when the copy was made
     };
     enum class Placement { Copy, ShareWhenOneFileSystem };
     void place(std::string_view from, std::string_view to, Placement placement);
-    bool shareInto(const std::string& sourceHost, const struct stat& sst, const std::string& source,
-                   const std::string& temp, const std::string& folderHost);
-    void writeCopy(int in, const struct stat& sst, const std::string& source, const std::string& target,
-                   const std::string& targetHost, const std::string& temp);
+    bool shareInto(const std::string& sourceHost, Pending& pending);
+    void writeCopy(const std::string& sourceHost, const std::string& target, Pending pending);
     bool takeName(const Pending& p);
     void copyBytes(int in, int out, std::uint64_t size, std::string_view source,
                    const std::string& what);
@@ -82,6 +81,8 @@ private:
     std::vector<Pending> pending_;
     std::uint64_t pendingBytes_ = 0;
     std::uint64_t counter_ = 0;
+    std::string deviceFolder_;  // the last target folder and its file system
+    std::uint64_t folderDevice_ = 0;
     std::vector<char> bufferA_, bufferB_;
 };
 
