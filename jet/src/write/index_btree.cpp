@@ -1,0 +1,315 @@
+#include "write/index_btree.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "jet/error.h"
+#include "read/index_tree.h"
+#include "write/usage_map.h"
+
+namespace jet::wr {
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+// Decoded pages held before trim() writes them back and forgets them.
+constexpr size_t kHeldPages = 64;
+// Deeper than any tree of a file's pages: a loop.
+constexpr size_t kMaxDepth = 64;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+IndexBTree::IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage)
+    : pages_(pages), rootPage_(rootPage), usageMap_(usageMap), tablePage_(tablePage),
+      capacity_(indexEntryCapacity(pages.layout())) {}
+
+IndexNode& IndexBTree::load(uint32_t number) {
+    if (auto found = nodes_.find(number); found != nodes_.end()) return found->second;
+    if (number == 0 || number >= pages_.pageCount()) {
+        throw FormatError("index page " + std::to_string(number) + " lies past the file's end (" +
+                          std::to_string(pages_.pageCount()) + " pages)");
+    }
+    IndexNode& node = nodes_.emplace(number, readIndexNode(pages_, number)).first->second;
+    if (!node.leaf && node.tail != 0) nameTailChild(node);
+    return node;
+}
+
+// Access leaves the last child of a node to its tail page, named by no
+// entry; this writer names every child, so the tail gets an entry.
+void IndexBTree::nameTailChild(IndexNode& node) {
+    const uint32_t tail = node.tail;
+    node.tail = 0;
+    node.changed = true;
+    if (!node.entries.empty() && childOf(node.entries.back()) == tail) return;
+    if (tail == node.number) {
+        throw FormatError("index node page " + std::to_string(tail) + " names itself as its tail page");
+    }
+    const IndexNode& child = load(tail);
+    if (!child.entries.empty()) node.entries.push_back(entryAbove(child));
+}
+
+IndexBTree::Path IndexBTree::descend(std::string_view probe) {
+    Path path;
+    path.pages.push_back(rootPage_);
+    while (true) {
+        const IndexNode& node = load(path.pages.back());
+        if (node.leaf) return path;
+        if (node.entries.empty()) {
+            throw FormatError("index node page " + std::to_string(node.number) + " holds no entry");
+        }
+        if (path.pages.size() > kMaxDepth) {
+            throw FormatError("index tree of root page " + std::to_string(rootPage_) + " is more than " +
+                              std::to_string(kMaxDepth) + " levels deep (a loop)");
+        }
+        // The first child whose last entry is not before the probe; past
+        // them all, the last child.
+        auto found = std::lower_bound(node.entries.begin(), node.entries.end(), probe,
+                                      [&](const std::string& e, std::string_view p) { return orderedPart(node, e) < p; });
+        const size_t slot = std::min(static_cast<size_t>(found - node.entries.begin()), node.entries.size() - 1);
+        path.slots.push_back(slot);
+        path.pages.push_back(childOf(node.entries[slot]));
+    }
+}
+
+bool IndexBTree::holdsKey(std::string_view key) {
+    uint32_t number = descend(key).pages.back();
+    // Entries with this key run on from the first not before it, maybe
+    // into the next leaves.
+    for (size_t leaves = 0; number != 0 && leaves <= pages_.pageCount(); ++leaves) {
+        const IndexNode& leaf = load(number);
+        for (auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), key,
+                                        [](const std::string& e, std::string_view k) { return std::string_view(e) < k; });
+             at != leaf.entries.end(); ++at) {
+            if (!startsWith(*at, key)) return false;
+            if (at->size() == key.size() + index_entry::kRowPointerSize) return true;
+        }
+        number = leaf.next;
+    }
+    return false;
+}
+
+void IndexBTree::insert(std::string entry) {
+    const Path path = descend(entry);
+    IndexNode& leaf = load(path.pages.back());
+    auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
+    const size_t position = static_cast<size_t>(at - leaf.entries.begin());
+    leaf.entries.insert(at, std::move(entry));
+    settle(path, path.pages.size() - 1, position);
+}
+
+bool IndexBTree::erase(const std::string& entry) {
+    const Path path = descend(entry);
+    IndexNode& leaf = load(path.pages.back());
+    auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
+    if (at == leaf.entries.end() || *at != entry) return false;
+    leaf.entries.erase(at);
+    settle(path, path.pages.size() - 1, kNone);
+    return true;
+}
+
+std::string IndexBTree::entryOfRow(std::string_view rowPointer) {
+    flush();
+    const FormatLayout& layout = pages_.layout();
+    IndexLeafWalk walk([this](uint32_t number) { return pages_.read(number); }, pages_.pageCount(), layout,
+                       rootPage_);
+    while (auto leaf = walk.nextLeaf()) {
+        for (const auto& held : readIndexNode(pages_, leaf->number()).entries) {
+            if (std::string_view(held).substr(held.size() - rowPointer.size()) == rowPointer) return held;
+        }
+    }
+    return {};
+}
+
+void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
+    while (true) {
+        IndexNode& node = load(path.pages[depth]);
+        node.changed = true;
+        if (node.entries.empty()) {
+            if (depth == 0) {
+                node.leaf = true;  // a root without children: an empty leaf again
+                node.level = 0;
+                return;
+            }
+            dropPage(path, depth);
+            --depth;
+            insertedAt = kNone;
+            continue;
+        }
+        if (storedSize(node.entries, pages_.layout()) > capacity_) {
+            if (depth == 0) {
+                splitRoot(node, insertedAt);
+                return;
+            }
+            const std::vector<uint32_t> made = splitOff(node, cutsFor(node, insertedAt));
+            IndexNode& parent = load(path.pages[depth - 1]);
+            const size_t slot = path.slots[depth - 1];
+            parent.entries[slot] = entryAbove(node);
+            std::vector<std::string> above;
+            for (uint32_t number : made) above.push_back(entryAbove(load(number)));
+            parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(slot) + 1,
+                                  std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
+            --depth;
+            insertedAt = slot + made.size();
+            continue;
+        }
+        if (depth == 0) return;
+        IndexNode& parent = load(path.pages[depth - 1]);
+        std::string& above = parent.entries[path.slots[depth - 1]];
+        const std::string_view last = orderedPart(node, node.entries.back());
+        if (std::string_view(above).substr(0, above.size() - index_entry::kChildPageSize) == last) return;
+        above = entryAbove(node);
+        --depth;
+        insertedAt = kNone;
+    }
+}
+
+// Where to cut an overflowing page's entries so that every piece fits: a
+// page that grew at its end (or its start) gives its new entry a page of
+// its own, so that runs of rising keys fill their pages; any other splits
+// where the two halves come nearest in size.
+std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt) const {
+    const FormatLayout& layout = pages_.layout();
+    const std::vector<std::string>& entries = node.entries;
+    const size_t count = entries.size();
+    auto size = [&](size_t first, size_t end) {
+        return storedSize(std::span(entries).subspan(first, end - first), layout);
+    };
+    if (count >= 2 && insertedAt == count - 1 && size(0, count - 1) <= capacity_) return {count - 1};
+    if (count >= 2 && insertedAt == 0 && size(1, count) <= capacity_) return {1};
+    std::vector<size_t> raw(count + 1, 0);
+    for (size_t i = 0; i < count; ++i) raw[i + 1] = raw[i] + entries[i].size();
+    auto stored = [&](size_t first, size_t end) {
+        const size_t shared = sharedPrefix(std::span(entries).subspan(first, end - first), layout);
+        return raw[end] - raw[first] - (end - first - 1) * shared;
+    };
+    size_t best = 0;
+    size_t bestSize = capacity_ + 1;
+    for (size_t cut = 1; cut < count; ++cut) {
+        const size_t larger = std::max(stored(0, cut), stored(cut, count));
+        if (larger < bestSize) {
+            best = cut;
+            bestSize = larger;
+        }
+    }
+    if (best != 0) return {best};
+    // Prefixes shared by many entries but not by their neighbours: as many
+    // full pages as it takes.
+    std::vector<size_t> cuts;
+    size_t first = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (stored(first, i + 1) > capacity_) {
+            cuts.push_back(i);
+            first = i;
+        }
+    }
+    return cuts;
+}
+
+// Moves the entries from each cut on to new pages that follow the node in
+// its level's chain; returns the new pages.
+std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<size_t>& cuts) {
+    std::vector<uint32_t> made;
+    const uint32_t after = node.next;
+    IndexNode* previous = &node;
+    for (size_t c = 0; c < cuts.size(); ++c) {
+        const size_t end = c + 1 < cuts.size() ? cuts[c + 1] : node.entries.size();
+        IndexNode piece;
+        piece.number = newPage();
+        piece.leaf = node.leaf;
+        piece.level = node.level;
+        piece.prev = previous->number;
+        piece.changed = true;
+        piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[c])),
+                             std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(end)));
+        previous->next = piece.number;
+        made.push_back(piece.number);
+        previous = &nodes_.insert_or_assign(piece.number, std::move(piece)).first->second;
+    }
+    node.entries.resize(cuts.front());
+    previous->next = after;
+    if (after != 0) {
+        IndexNode& following = load(after);
+        following.prev = previous->number;
+        following.changed = true;
+    }
+    return made;
+}
+
+// The root keeps its page: its entries move to new pages and it becomes
+// the node above them.
+void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
+    const std::vector<size_t> cuts = cutsFor(root, insertedAt);
+    IndexNode first;
+    first.number = newPage();
+    first.leaf = root.leaf;
+    first.level = root.level;
+    first.changed = true;
+    first.entries = std::move(root.entries);
+    IndexNode& moved = nodes_.insert_or_assign(first.number, std::move(first)).first->second;
+    const std::vector<uint32_t> made = splitOff(moved, cuts);
+    root.entries.clear();
+    root.entries.push_back(entryAbove(moved));
+    for (uint32_t number : made) root.entries.push_back(entryAbove(load(number)));
+    root.leaf = false;
+    root.level = static_cast<uint8_t>(moved.level + 1);
+    root.prev = 0;
+    root.next = 0;
+    root.tail = 0;
+    root.changed = true;
+}
+
+// A page without entries leaves its chain, its parent and the usage map.
+void IndexBTree::dropPage(const Path& path, size_t depth) {
+    const IndexNode& node = load(path.pages[depth]);
+    const uint32_t number = node.number;
+    const uint32_t prev = node.prev;
+    const uint32_t next = node.next;
+    nodes_.erase(number);
+    if (prev != 0) {
+        IndexNode& before = load(prev);
+        before.next = next;
+        before.changed = true;
+    }
+    if (next != 0) {
+        IndexNode& after = load(next);
+        after.prev = prev;
+        after.changed = true;
+    }
+    if (usageMap_ != 0) setUsageMapBit(pages_, usageMap_, number, false);
+    spare_.push_back(number);
+    IndexNode& parent = load(path.pages[depth - 1]);
+    parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(path.slots[depth - 1]));
+}
+
+uint32_t IndexBTree::newPage() {
+    uint32_t number = 0;
+    if (!spare_.empty()) {
+        number = spare_.back();
+        spare_.pop_back();
+    } else {
+        number = pages_.allocate();
+        markPagesInUse(pages_, number, number + 1);
+    }
+    if (usageMap_ != 0) setUsageMapBit(pages_, usageMap_, number, true);
+    return number;
+}
+
+void IndexBTree::flush() {
+    for (auto& [number, node] : nodes_) {
+        if (!node.changed) continue;
+        writeIndexNode(pages_, node, tablePage_);
+        node.changed = false;
+    }
+}
+
+void IndexBTree::trim() {
+    if (nodes_.size() <= kHeldPages) return;
+    flush();
+    nodes_.clear();
+}
+
+}  // namespace jet::wr

@@ -1,0 +1,77 @@
+// One index tree changed in place. An entry is added by descending from
+// the root to the leaf where it belongs and inserting it there; a leaf that
+// overflows splits (its new pages come from the free-page map and join the
+// index's usage map, the sibling links are mended), the parent gets an
+// entry for each new page and splits in turn. A node entry is the last
+// entry of its child, so an entry that becomes a leaf's last changes the
+// entries above it. The root stays on its page: when it splits, its
+// entries move to new pages and it becomes the node above them. A page
+// that loses its last entry leaves its level's chain, its parent and the
+// usage map (the root becomes an empty leaf instead).
+//
+// Pages are decoded once and kept while the work goes on; more than a few
+// dozen are written back and forgotten between two changes, so memory
+// stays bounded by the pages in use, not by the index. Nothing reaches the
+// page access until flush().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "write/index_node.h"
+#include "write/pages.h"
+
+namespace jet::wr {
+
+class IndexBTree {
+public:
+    // usageMap: the index's usage map row pointer (0: none).
+    IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage);
+
+    // Whether an entry has exactly this key.
+    bool holdsKey(std::string_view key);
+    void insert(std::string entry);
+    // Removes the entry; false when the tree does not hold it.
+    bool erase(const std::string& entry);
+    // The entry whose row pointer this is (a walk along every leaf, for a
+    // row whose key cannot be computed as it was stored); empty when none.
+    std::string entryOfRow(std::string_view rowPointer);
+
+    // Writes the changed pages.
+    void flush();
+    // Writes the changed pages and forgets the decoded ones when many are held.
+    void trim();
+
+private:
+    // The pages from the root down to a leaf, and the position in each node
+    // of the entry naming the next page.
+    struct Path {
+        std::vector<uint32_t> pages;
+        std::vector<size_t> slots;
+    };
+
+    IndexNode& load(uint32_t number);
+    void nameTailChild(IndexNode& node);
+    Path descend(std::string_view probe);
+    // Mends the tree upward from the page at depth after a change to its
+    // entries (insertedAt: where an entry went in, when one did).
+    void settle(const Path& path, size_t depth, size_t insertedAt);
+    std::vector<size_t> cutsFor(const IndexNode& node, size_t insertedAt) const;
+    std::vector<uint32_t> splitOff(IndexNode& node, const std::vector<size_t>& cuts);
+    void splitRoot(IndexNode& root, size_t insertedAt);
+    void dropPage(const Path& path, size_t depth);
+    uint32_t newPage();
+
+    PageAccess& pages_;
+    uint32_t rootPage_;
+    uint32_t usageMap_;
+    uint32_t tablePage_;
+    size_t capacity_;
+    std::unordered_map<uint32_t, IndexNode> nodes_;
+    std::vector<uint32_t> spare_;  // pages this tree let go of in this transaction
+};
+
+}  // namespace jet::wr
