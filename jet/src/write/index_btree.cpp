@@ -12,8 +12,9 @@ namespace jet::wr {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-// Decoded pages held before trim() writes them back and forgets them.
-constexpr size_t kHeldPages = 64;
+// Decoded pages held before trim() writes them back and forgets the half
+// used longest ago (some 5 MB of 4096-byte pages).
+constexpr size_t kHeldPages = 1024;
 // Deeper than any tree of a file's pages: a loop.
 constexpr size_t kMaxDepth = 64;
 
@@ -28,12 +29,15 @@ IndexBTree::IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, 
       capacity_(indexEntryCapacity(pages.layout())) {}
 
 IndexNode& IndexBTree::load(uint32_t number) {
-    if (auto found = nodes_.find(number); found != nodes_.end()) return found->second;
+    if (auto found = nodes_.find(number); found != nodes_.end()) {
+        found->second.used = ++clock_;
+        return found->second.node;
+    }
     if (number == 0 || number >= pages_.pageCount()) {
         throw FormatError("index page " + std::to_string(number) + " lies past the file's end (" +
                           std::to_string(pages_.pageCount()) + " pages)");
     }
-    IndexNode& node = nodes_.emplace(number, readIndexNode(pages_, number)).first->second;
+    IndexNode& node = nodes_.emplace(number, Held{readIndexNode(pages_, number), ++clock_}).first->second.node;
     if (!node.leaf && node.tail != 0) nameTailChild(node);
     return node;
 }
@@ -49,7 +53,7 @@ void IndexBTree::nameTailChild(IndexNode& node) {
         throw FormatError("index node page " + std::to_string(tail) + " names itself as its tail page");
     }
     const IndexNode& child = load(tail);
-    if (!child.entries.empty()) node.entries.push_back(entryAbove(child));
+    if (!child.entries.empty()) insertEntry(node, node.entries.size(), entryAbove(child));
 }
 
 IndexBTree::Path IndexBTree::descend(std::string_view probe) {
@@ -97,7 +101,7 @@ void IndexBTree::insert(std::string entry) {
     IndexNode& leaf = load(path.pages.back());
     auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
     const size_t position = static_cast<size_t>(at - leaf.entries.begin());
-    leaf.entries.insert(at, std::move(entry));
+    insertEntry(leaf, position, std::move(entry));
     settle(path, path.pages.size() - 1, position);
 }
 
@@ -106,7 +110,7 @@ bool IndexBTree::erase(const std::string& entry) {
     IndexNode& leaf = load(path.pages.back());
     auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
     if (at == leaf.entries.end() || *at != entry) return false;
-    leaf.entries.erase(at);
+    eraseEntry(leaf, static_cast<size_t>(at - leaf.entries.begin()));
     settle(path, path.pages.size() - 1, kNone);
     return true;
 }
@@ -139,7 +143,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
             insertedAt = kNone;
             continue;
         }
-        if (storedSize(node.entries, pages_.layout()) > capacity_) {
+        if (storedSize(node, pages_.layout()) > capacity_) {
             if (depth == 0) {
                 splitRoot(node, insertedAt);
                 return;
@@ -147,21 +151,19 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
             const std::vector<uint32_t> made = splitOff(node, cutsFor(node, insertedAt));
             IndexNode& parent = load(path.pages[depth - 1]);
             const size_t slot = path.slots[depth - 1];
-            parent.entries[slot] = entryAbove(node);
-            std::vector<std::string> above;
-            for (uint32_t number : made) above.push_back(entryAbove(load(number)));
-            parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(slot) + 1,
-                                  std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
+            replaceEntry(parent, slot, entryAbove(node));
+            for (size_t i = 0; i < made.size(); ++i) insertEntry(parent, slot + 1 + i, entryAbove(load(made[i])));
             --depth;
             insertedAt = slot + made.size();
             continue;
         }
         if (depth == 0) return;
         IndexNode& parent = load(path.pages[depth - 1]);
-        std::string& above = parent.entries[path.slots[depth - 1]];
+        const size_t slot = path.slots[depth - 1];
+        const std::string& above = parent.entries[slot];
         const std::string_view last = orderedPart(node, node.entries.back());
         if (std::string_view(above).substr(0, above.size() - index_entry::kChildPageSize) == last) return;
-        above = entryAbove(node);
+        replaceEntry(parent, slot, entryAbove(node));
         --depth;
         insertedAt = kNone;
     }
@@ -225,11 +227,14 @@ std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<si
         piece.changed = true;
         piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[c])),
                              std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(end)));
+        recount(piece);
         previous->next = piece.number;
         made.push_back(piece.number);
-        previous = &nodes_.insert_or_assign(piece.number, std::move(piece)).first->second;
+        const uint32_t number = piece.number;
+        previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_}).first->second.node;
     }
     node.entries.resize(cuts.front());
+    recount(node);
     previous->next = after;
     if (after != 0) {
         IndexNode& following = load(after);
@@ -249,11 +254,14 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     first.level = root.level;
     first.changed = true;
     first.entries = std::move(root.entries);
-    IndexNode& moved = nodes_.insert_or_assign(first.number, std::move(first)).first->second;
+    recount(first);
+    const uint32_t number = first.number;
+    IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_}).first->second.node;
     const std::vector<uint32_t> made = splitOff(moved, cuts);
     root.entries.clear();
     root.entries.push_back(entryAbove(moved));
-    for (uint32_t number : made) root.entries.push_back(entryAbove(load(number)));
+    for (uint32_t page : made) root.entries.push_back(entryAbove(load(page)));
+    recount(root);
     root.leaf = false;
     root.level = static_cast<uint8_t>(moved.level + 1);
     root.prev = 0;
@@ -282,7 +290,7 @@ void IndexBTree::dropPage(const Path& path, size_t depth) {
     if (usageMap_ != 0) setUsageMapBit(pages_, usageMap_, number, false);
     spare_.push_back(number);
     IndexNode& parent = load(path.pages[depth - 1]);
-    parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(path.slots[depth - 1]));
+    eraseEntry(parent, path.slots[depth - 1]);
 }
 
 uint32_t IndexBTree::newPage() {
@@ -299,7 +307,8 @@ uint32_t IndexBTree::newPage() {
 }
 
 void IndexBTree::flush() {
-    for (auto& [number, node] : nodes_) {
+    for (auto& [number, held] : nodes_) {
+        IndexNode& node = held.node;
         if (!node.changed) continue;
         writeIndexNode(pages_, node, tablePage_);
         node.changed = false;
@@ -309,7 +318,12 @@ void IndexBTree::flush() {
 void IndexBTree::trim() {
     if (nodes_.size() <= kHeldPages) return;
     flush();
-    nodes_.clear();
+    std::vector<uint64_t> uses;
+    uses.reserve(nodes_.size());
+    for (const auto& [number, held] : nodes_) uses.push_back(held.used);
+    auto middle = uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    std::erase_if(nodes_, [&](const auto& item) { return item.second.used < *middle; });
 }
 
 }  // namespace jet::wr

@@ -9,10 +9,10 @@
 // that loses its last entry leaves its level's chain, its parent and the
 // usage map (the root becomes an empty leaf instead).
 //
-// Pages are decoded once and kept while the work goes on; more than a few
-// dozen are written back and forgotten between two changes, so memory
-// stays bounded by the pages in use, not by the index. Nothing reaches the
-// page access until flush().
+// Pages are decoded once and kept while the work goes on; past a thousand,
+// they are written back and the half used longest ago forgotten between
+// two changes, so memory stays bounded whatever the size of the index.
+// Changes reach the page access at flush() (and trim()).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,8 @@ public:
 
     // Writes the changed pages.
     void flush();
-    // Writes the changed pages and forgets the decoded ones when many are held.
+    // Between two changes: when many pages are held, writes the changed
+    // ones and forgets the half used longest ago.
     void trim();
 
 private:
@@ -70,7 +71,12 @@ private:
     uint32_t usageMap_;
     uint32_t tablePage_;
     size_t capacity_;
-    std::unordered_map<uint32_t, IndexNode> nodes_;
+    struct Held {
+        IndexNode node;
+        uint64_t used = 0;  // clock_ when last loaded
+    };
+    std::unordered_map<uint32_t, Held> nodes_;
+    uint64_t clock_ = 0;
     std::vector<uint32_t> spare_;  // pages this tree let go of in this transaction
 };
 

@@ -30,6 +30,26 @@ size_t sharedPrefix(std::span<const std::string> entries, const FormatLayout& la
     return std::min(commonPrefix(entries.front(), entries.back()), maxPrefix(layout));
 }
 
+void insertEntry(IndexNode& node, size_t at, std::string entry) {
+    node.bytes += entry.size();
+    node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+}
+
+void eraseEntry(IndexNode& node, size_t at) {
+    node.bytes -= node.entries[at].size();
+    node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void replaceEntry(IndexNode& node, size_t at, std::string entry) {
+    node.bytes = node.bytes - node.entries[at].size() + entry.size();
+    node.entries[at] = std::move(entry);
+}
+
+void recount(IndexNode& node) {
+    node.bytes = 0;
+    for (const auto& entry : node.entries) node.bytes += entry.size();
+}
+
 std::string_view orderedPart(const IndexNode& node, const std::string& entry) {
     const std::string_view all(entry);
     return node.leaf ? all : all.substr(0, all.size() - index_entry::kChildPageSize);
@@ -54,6 +74,10 @@ size_t storedSize(std::span<const std::string> entries, const FormatLayout& layo
     return entries.empty() ? 0 : size - (entries.size() - 1) * sharedPrefix(entries, layout);
 }
 
+size_t storedSize(const IndexNode& node, const FormatLayout& layout) {
+    return node.entries.empty() ? 0 : node.bytes - (node.entries.size() - 1) * sharedPrefix(node.entries, layout);
+}
+
 IndexNode readIndexNode(PageAccess& pages, uint32_t number) {
     const FormatLayout& layout = pages.layout();
     const Page page = pages.read(number);
@@ -73,6 +97,7 @@ IndexNode readIndexNode(PageAccess& pages, uint32_t number) {
         if (!node.leaf) appendBigEndian(bytes, entry.childPage, index_entry::kChildPageSize);
         node.entries.push_back(std::move(bytes));
     }
+    recount(node);
     return node;
 }
 

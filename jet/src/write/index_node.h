@@ -27,9 +27,17 @@ struct IndexNode {
     uint32_t prev = 0;
     uint32_t next = 0;
     uint32_t tail = 0;  // a child that no entry names (Access puts its last leaf there)
+    // Changed through the functions below, which keep bytes up to date.
     std::vector<std::string> entries;
+    size_t bytes = 0;  // the entries' whole sizes together
     bool changed = false;
 };
+
+void insertEntry(IndexNode& node, size_t at, std::string entry);
+void eraseEntry(IndexNode& node, size_t at);
+void replaceEntry(IndexNode& node, size_t at, std::string entry);
+// After entries were changed wholesale.
+void recount(IndexNode& node);
 
 // The part of an entry that orders it (a node entry without its child page).
 std::string_view orderedPart(const IndexNode& node, const std::string& entry);
@@ -47,6 +55,7 @@ size_t sharedPrefix(std::span<const std::string> entries, const FormatLayout& la
 // The bytes entries take stored on one page: each after the first leaves
 // out the shared prefix.
 size_t storedSize(std::span<const std::string> entries, const FormatLayout& layout);
+size_t storedSize(const IndexNode& node, const FormatLayout& layout);
 
 // Raises FormatError unless the page is an index page that decodes.
 IndexNode readIndexNode(PageAccess& pages, uint32_t number);
