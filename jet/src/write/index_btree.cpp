@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 // Decoded pages held before trim() writes them back and forgets the half
-// used longest ago (some 5 MB of 4096-byte pages).
-constexpr size_t kHeldPages = 1024;
+// used longest ago (some 10 MB of 4096-byte pages).
+constexpr size_t kHeldPages = 2048;
 // Deeper than any tree of a file's pages: a loop.
 constexpr size_t kMaxDepth = 64;
 
@@ -45,6 +45,7 @@ IndexNode& IndexBTree::load(uint32_t number) {
 // Access leaves the last child of a node to its tail page, named by no
 // entry; this writer names every child, so the tail gets an entry.
 void IndexBTree::nameTailChild(IndexNode& node) {
+    lastValid_ = false;
     const uint32_t tail = node.tail;
     node.tail = 0;
     node.changed = true;
@@ -53,15 +54,19 @@ void IndexBTree::nameTailChild(IndexNode& node) {
         throw FormatError("index node page " + std::to_string(tail) + " names itself as its tail page");
     }
     const IndexNode& child = load(tail);
-    if (!child.entries.empty()) insertEntry(node, node.entries.size(), entryAbove(child));
+    if (!child.entries.empty()) node.entries.push_back(entryAbove(child));
 }
 
-IndexBTree::Path IndexBTree::descend(std::string_view probe) {
-    Path path;
-    path.pages.push_back(rootPage_);
+void IndexBTree::descend(std::string_view probe) {
+    Path& path = last_;
+    path.pages.assign(1, rootPage_);
+    path.slots.clear();
+    path.nodes.clear();
+    lastValid_ = false;
     while (true) {
-        const IndexNode& node = load(path.pages.back());
-        if (node.leaf) return path;
+        IndexNode& node = load(path.pages.back());
+        path.nodes.push_back(&node);
+        if (node.leaf) break;
         if (node.entries.empty()) {
             throw FormatError("index node page " + std::to_string(node.number) + " holds no entry");
         }
@@ -71,47 +76,69 @@ IndexBTree::Path IndexBTree::descend(std::string_view probe) {
         }
         // The first child whose last entry is not before the probe; past
         // them all, the last child.
-        auto found = std::lower_bound(node.entries.begin(), node.entries.end(), probe,
-                                      [&](const std::string& e, std::string_view p) { return orderedPart(node, e) < p; });
-        const size_t slot = std::min(static_cast<size_t>(found - node.entries.begin()), node.entries.size() - 1);
+        const size_t slot = std::min(lowerBound(node, probe), node.entries.size() - 1);
         path.slots.push_back(slot);
         path.pages.push_back(childOf(node.entries[slot]));
     }
+    lastValid_ = true;
+}
+
+// The path to the leaf where the probe belongs: the last one taken when
+// that leaf's entries reach from below the probe to above it (or it is the
+// last leaf and its first entry is below the probe), as runs of nearby keys
+// have it; else a descent from the root.
+const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
+    if (lastValid_) {
+        const IndexNode& leaf = *last_.nodes.back();
+        if (!leaf.entries.empty() && !bytesBefore(probe, leaf.entries.front()) &&
+            (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe))) {
+            return last_;
+        }
+    }
+    descend(probe);
+    return last_;
 }
 
 bool IndexBTree::holdsKey(std::string_view key) {
-    uint32_t number = descend(key).pages.back();
+    uint32_t number = locate(key).pages.back();
     // Entries with this key run on from the first not before it, maybe
     // into the next leaves.
     for (size_t leaves = 0; number != 0 && leaves <= pages_.pageCount(); ++leaves) {
         const IndexNode& leaf = load(number);
-        for (auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), key,
-                                        [](const std::string& e, std::string_view k) { return std::string_view(e) < k; });
-             at != leaf.entries.end(); ++at) {
-            if (!startsWith(*at, key)) return false;
-            if (at->size() == key.size() + index_entry::kRowPointerSize) return true;
+        for (size_t at = lowerBound(leaf, key); at < leaf.entries.size(); ++at) {
+            const std::string_view entry = leaf.entries[at];
+            if (!startsWith(entry, key)) return false;
+            if (entry.size() == key.size() + index_entry::kRowPointerSize) return true;
         }
         number = leaf.next;
     }
     return false;
 }
 
-void IndexBTree::insert(std::string entry) {
-    const Path path = descend(entry);
-    IndexNode& leaf = load(path.pages.back());
-    auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
-    const size_t position = static_cast<size_t>(at - leaf.entries.begin());
-    insertEntry(leaf, position, std::move(entry));
-    settle(path, path.pages.size() - 1, position);
+void IndexBTree::insert(std::string_view entry) {
+    locate(entry);
+    size_t position = lowerBound(*last_.nodes.back(), entry);
+    if (position == 0 && !last_.slots.empty() && last_.slots.back() > 0) {
+        // Before every entry of its leaf but after those of the leaf before
+        // (under the same parent): it goes last there, so that keys that
+        // come in rising runs fill that leaf instead of starting this one.
+        const size_t slot = --last_.slots.back();
+        last_.pages.back() = childOf(last_.nodes[last_.nodes.size() - 2]->entries[slot]);
+        last_.nodes.back() = &load(last_.pages.back());
+        position = last_.nodes.back()->entries.size();
+    }
+    IndexNode& leaf = *last_.nodes.back();
+    leaf.entries.insert(position, entry);
+    settle(last_, last_.pages.size() - 1, position, position + 1 == leaf.entries.size());
 }
 
-bool IndexBTree::erase(const std::string& entry) {
-    const Path path = descend(entry);
-    IndexNode& leaf = load(path.pages.back());
-    auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
-    if (at == leaf.entries.end() || *at != entry) return false;
-    eraseEntry(leaf, static_cast<size_t>(at - leaf.entries.begin()));
-    settle(path, path.pages.size() - 1, kNone);
+bool IndexBTree::erase(std::string_view entry) {
+    const Path& path = locate(entry);
+    IndexNode& leaf = *path.nodes.back();
+    const size_t at = lowerBound(leaf, entry);
+    if (at == leaf.entries.size() || leaf.entries[at] != entry) return false;
+    leaf.entries.erase(at);
+    settle(path, path.pages.size() - 1, kNone, at == leaf.entries.size());
     return true;
 }
 
@@ -121,16 +148,18 @@ std::string IndexBTree::entryOfRow(std::string_view rowPointer) {
     IndexLeafWalk walk([this](uint32_t number) { return pages_.read(number); }, pages_.pageCount(), layout,
                        rootPage_);
     while (auto leaf = walk.nextLeaf()) {
-        for (const auto& held : readIndexNode(pages_, leaf->number()).entries) {
-            if (std::string_view(held).substr(held.size() - rowPointer.size()) == rowPointer) return held;
+        const IndexNode node = readIndexNode(pages_, leaf->number());
+        for (size_t i = 0; i < node.entries.size(); ++i) {
+            const std::string_view held = node.entries[i];
+            if (held.substr(held.size() - rowPointer.size()) == rowPointer) return std::string(held);
         }
     }
     return {};
 }
 
-void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
+void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool lastChanged) {
     while (true) {
-        IndexNode& node = load(path.pages[depth]);
+        IndexNode& node = *path.nodes[depth];
         node.changed = true;
         if (node.entries.empty()) {
             if (depth == 0) {
@@ -141,6 +170,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
             dropPage(path, depth);
             --depth;
             insertedAt = kNone;
+            lastChanged = true;
             continue;
         }
         if (storedSize(node, pages_.layout()) > capacity_) {
@@ -149,45 +179,58 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt) {
                 return;
             }
             const std::vector<uint32_t> made = splitOff(node, cutsFor(node, insertedAt));
-            IndexNode& parent = load(path.pages[depth - 1]);
+            IndexNode& parent = *path.nodes[depth - 1];
             const size_t slot = path.slots[depth - 1];
-            replaceEntry(parent, slot, entryAbove(node));
-            for (size_t i = 0; i < made.size(); ++i) insertEntry(parent, slot + 1 + i, entryAbove(load(made[i])));
+            parent.entries.replace(slot, entryAbove(node));
+            for (size_t i = 0; i < made.size(); ++i) parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
             --depth;
             insertedAt = slot + made.size();
+            lastChanged = true;
             continue;
         }
-        if (depth == 0) return;
-        IndexNode& parent = load(path.pages[depth - 1]);
+        if (depth == 0 || !lastChanged) return;
+        IndexNode& parent = *path.nodes[depth - 1];
         const size_t slot = path.slots[depth - 1];
-        const std::string& above = parent.entries[slot];
+        const std::string_view above = parent.entries[slot];
         const std::string_view last = orderedPart(node, node.entries.back());
-        if (std::string_view(above).substr(0, above.size() - index_entry::kChildPageSize) == last) return;
-        replaceEntry(parent, slot, entryAbove(node));
+        if (above.substr(0, above.size() - index_entry::kChildPageSize) == last) return;
+        parent.entries.replace(slot, entryAbove(node));
         --depth;
         insertedAt = kNone;
     }
 }
 
+namespace {
+
+// Whether the leaf entry at that position went in last of a run of
+// entries of one key, before an entry of another (a key repeated row
+// after row, such as a date or a category).
+bool endsRunOfItsKey(const IndexNode& node, size_t at) {
+    if (!node.leaf || at == kNone || at == 0 || at + 1 >= node.entries.size()) return false;
+    auto key = [&](size_t i) {
+        const std::string_view entry = node.entries[i];
+        return entry.substr(0, entry.size() - index_entry::kRowPointerSize);
+    };
+    return key(at - 1) == key(at) && key(at + 1) != key(at);
+}
+
+}  // namespace
+
 // Where to cut an overflowing page's entries so that every piece fits: a
 // page that grew at its end (or its start) gives its new entry a page of
-// its own, so that runs of rising keys fill their pages; any other splits
+// its own, and one that grew at the end of a run of a key cuts after it,
+// so that entries arriving in order fill their pages; any other splits
 // where the two halves come nearest in size.
 std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt) const {
     const FormatLayout& layout = pages_.layout();
-    const std::vector<std::string>& entries = node.entries;
-    const size_t count = entries.size();
-    auto size = [&](size_t first, size_t end) {
-        return storedSize(std::span(entries).subspan(first, end - first), layout);
-    };
-    if (count >= 2 && insertedAt == count - 1 && size(0, count - 1) <= capacity_) return {count - 1};
-    if (count >= 2 && insertedAt == 0 && size(1, count) <= capacity_) return {1};
-    std::vector<size_t> raw(count + 1, 0);
-    for (size_t i = 0; i < count; ++i) raw[i + 1] = raw[i] + entries[i].size();
-    auto stored = [&](size_t first, size_t end) {
-        const size_t shared = sharedPrefix(std::span(entries).subspan(first, end - first), layout);
-        return raw[end] - raw[first] - (end - first - 1) * shared;
-    };
+    const size_t count = node.entries.size();
+    auto stored = [&](size_t first, size_t end) { return storedSize(node, first, end, layout); };
+    if (count >= 2 && insertedAt == count - 1 && stored(0, count - 1) <= capacity_) return {count - 1};
+    if (count >= 2 && insertedAt == 0 && stored(1, count) <= capacity_) return {1};
+    if (endsRunOfItsKey(node, insertedAt) && stored(0, insertedAt + 1) <= capacity_ &&
+        stored(insertedAt + 1, count) <= capacity_) {
+        return {insertedAt + 1};
+    }
     size_t best = 0;
     size_t bestSize = capacity_ + 1;
     for (size_t cut = 1; cut < count; ++cut) {
@@ -214,6 +257,7 @@ std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt
 // Moves the entries from each cut on to new pages that follow the node in
 // its level's chain; returns the new pages.
 std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<size_t>& cuts) {
+    lastValid_ = false;
     std::vector<uint32_t> made;
     const uint32_t after = node.next;
     IndexNode* previous = &node;
@@ -225,16 +269,13 @@ std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<si
         piece.level = node.level;
         piece.prev = previous->number;
         piece.changed = true;
-        piece.entries.assign(std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(cuts[c])),
-                             std::make_move_iterator(node.entries.begin() + static_cast<std::ptrdiff_t>(end)));
-        recount(piece);
+        piece.entries = node.entries.slice(cuts[c], end);
         previous->next = piece.number;
         made.push_back(piece.number);
         const uint32_t number = piece.number;
         previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_}).first->second.node;
     }
-    node.entries.resize(cuts.front());
-    recount(node);
+    node.entries.truncate(cuts.front());
     previous->next = after;
     if (after != 0) {
         IndexNode& following = load(after);
@@ -254,14 +295,12 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     first.level = root.level;
     first.changed = true;
     first.entries = std::move(root.entries);
-    recount(first);
     const uint32_t number = first.number;
     IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_}).first->second.node;
     const std::vector<uint32_t> made = splitOff(moved, cuts);
     root.entries.clear();
     root.entries.push_back(entryAbove(moved));
     for (uint32_t page : made) root.entries.push_back(entryAbove(load(page)));
-    recount(root);
     root.leaf = false;
     root.level = static_cast<uint8_t>(moved.level + 1);
     root.prev = 0;
@@ -272,7 +311,8 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
 
 // A page without entries leaves its chain, its parent and the usage map.
 void IndexBTree::dropPage(const Path& path, size_t depth) {
-    const IndexNode& node = load(path.pages[depth]);
+    lastValid_ = false;
+    const IndexNode& node = *path.nodes[depth];
     const uint32_t number = node.number;
     const uint32_t prev = node.prev;
     const uint32_t next = node.next;
@@ -289,8 +329,7 @@ void IndexBTree::dropPage(const Path& path, size_t depth) {
     }
     if (usageMap_ != 0) setUsageMapBit(pages_, usageMap_, number, false);
     spare_.push_back(number);
-    IndexNode& parent = load(path.pages[depth - 1]);
-    eraseEntry(parent, path.slots[depth - 1]);
+    path.nodes[depth - 1]->entries.erase(path.slots[depth - 1]);
 }
 
 uint32_t IndexBTree::newPage() {
@@ -318,6 +357,7 @@ void IndexBTree::flush() {
 void IndexBTree::trim() {
     if (nodes_.size() <= kHeldPages) return;
     flush();
+    lastValid_ = false;
     std::vector<uint64_t> uses;
     uses.reserve(nodes_.size());
     for (const auto& [number, held] : nodes_) uses.push_back(held.used);

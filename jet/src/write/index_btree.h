@@ -33,9 +33,9 @@ public:
 
     // Whether an entry has exactly this key.
     bool holdsKey(std::string_view key);
-    void insert(std::string entry);
+    void insert(std::string_view entry);
     // Removes the entry; false when the tree does not hold it.
-    bool erase(const std::string& entry);
+    bool erase(std::string_view entry);
     // The entry whose row pointer this is (a walk along every leaf, for a
     // row whose key cannot be computed as it was stored); empty when none.
     std::string entryOfRow(std::string_view rowPointer);
@@ -52,14 +52,18 @@ private:
     struct Path {
         std::vector<uint32_t> pages;
         std::vector<size_t> slots;
+        std::vector<IndexNode*> nodes;  // the decoded pages (they stay put in nodes_)
     };
 
     IndexNode& load(uint32_t number);
     void nameTailChild(IndexNode& node);
-    Path descend(std::string_view probe);
+    // Into last_.
+    void descend(std::string_view probe);
+    const Path& locate(std::string_view probe);
     // Mends the tree upward from the page at depth after a change to its
-    // entries (insertedAt: where an entry went in, when one did).
-    void settle(const Path& path, size_t depth, size_t insertedAt);
+    // entries (insertedAt: where an entry went in, when one did;
+    // lastChanged: whether its last entry may have changed).
+    void settle(const Path& path, size_t depth, size_t insertedAt, bool lastChanged);
     std::vector<size_t> cutsFor(const IndexNode& node, size_t insertedAt) const;
     std::vector<uint32_t> splitOff(IndexNode& node, const std::vector<size_t>& cuts);
     void splitRoot(IndexNode& root, size_t insertedAt);
@@ -77,7 +81,11 @@ private:
     };
     std::unordered_map<uint32_t, Held> nodes_;
     uint64_t clock_ = 0;
-    std::vector<uint32_t> spare_;  // pages this tree let go of in this transaction
+    std::vector<uint32_t> spare_;
+    // The path last taken; no longer valid once pages split, leave the tree
+    // or are forgotten.
+    Path last_;
+    bool lastValid_ = false;  // pages this tree let go of in this transaction
 };
 
 }  // namespace jet::wr

@@ -21,41 +21,33 @@ size_t commonPrefix(std::string_view a, std::string_view b) {
     return n;
 }
 
-size_t maxPrefix(const FormatLayout& layout) { return layout.indexPrefixLengthSize == 1 ? 0xFF : 0xFFFF; }
+size_t sharedPrefix(const IndexEntries& entries, size_t first, size_t end, const FormatLayout& layout) {
+    if (end - first < 2) return 0;
+    const size_t most = layout.indexPrefixLengthSize == 1 ? 0xFF : 0xFFFF;
+    return std::min(commonPrefix(entries[first], entries[end - 1]), most);
+}
 
 }  // namespace
 
-size_t sharedPrefix(std::span<const std::string> entries, const FormatLayout& layout) {
-    if (entries.size() < 2) return 0;
-    return std::min(commonPrefix(entries.front(), entries.back()), maxPrefix(layout));
+std::string_view orderedPart(const IndexNode& node, std::string_view entry) {
+    return node.leaf ? entry : entry.substr(0, entry.size() - index_entry::kChildPageSize);
 }
 
-void insertEntry(IndexNode& node, size_t at, std::string entry) {
-    node.bytes += entry.size();
-    node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+size_t lowerBound(const IndexNode& node, std::string_view probe) {
+    size_t low = 0;
+    size_t high = node.entries.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (bytesBefore(orderedPart(node, node.entries[middle]), probe)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
-void eraseEntry(IndexNode& node, size_t at) {
-    node.bytes -= node.entries[at].size();
-    node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-void replaceEntry(IndexNode& node, size_t at, std::string entry) {
-    node.bytes = node.bytes - node.entries[at].size() + entry.size();
-    node.entries[at] = std::move(entry);
-}
-
-void recount(IndexNode& node) {
-    node.bytes = 0;
-    for (const auto& entry : node.entries) node.bytes += entry.size();
-}
-
-std::string_view orderedPart(const IndexNode& node, const std::string& entry) {
-    const std::string_view all(entry);
-    return node.leaf ? all : all.substr(0, all.size() - index_entry::kChildPageSize);
-}
-
-uint32_t childOf(const std::string& entry) {
+uint32_t childOf(std::string_view entry) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
     return bigEndian({bytes + entry.size() - index_entry::kChildPageSize, index_entry::kChildPageSize});
 }
@@ -68,14 +60,13 @@ std::string entryAbove(const IndexNode& child) {
 
 size_t indexEntryCapacity(const FormatLayout& layout) { return layout.pageSize - layout.indexFirstEntryOffset; }
 
-size_t storedSize(std::span<const std::string> entries, const FormatLayout& layout) {
-    size_t size = 0;
-    for (const auto& entry : entries) size += entry.size();
-    return entries.empty() ? 0 : size - (entries.size() - 1) * sharedPrefix(entries, layout);
+size_t storedSize(const IndexNode& node, size_t first, size_t end, const FormatLayout& layout) {
+    if (end == first) return 0;
+    return node.entries.bytes(first, end) - (end - first - 1) * sharedPrefix(node.entries, first, end, layout);
 }
 
 size_t storedSize(const IndexNode& node, const FormatLayout& layout) {
-    return node.entries.empty() ? 0 : node.bytes - (node.entries.size() - 1) * sharedPrefix(node.entries, layout);
+    return storedSize(node, 0, node.entries.size(), layout);
 }
 
 IndexNode readIndexNode(PageAccess& pages, uint32_t number) {
@@ -89,21 +80,20 @@ IndexNode readIndexNode(PageAccess& pages, uint32_t number) {
     node.prev = decoded.prevPage();
     node.next = decoded.nextPage();
     node.tail = decoded.tailPage();
-    node.entries.reserve(decoded.entries().size());
+    std::string bytes;
     for (const auto& entry : decoded.entries()) {
-        std::string bytes = entry.key;
+        bytes.assign(entry.key);
         appendBigEndian(bytes, entry.rowPage, 3);
         bytes.push_back(static_cast<char>(entry.rowSlot));
         if (!node.leaf) appendBigEndian(bytes, entry.childPage, index_entry::kChildPageSize);
-        node.entries.push_back(std::move(bytes));
+        node.entries.push_back(bytes);
     }
-    recount(node);
     return node;
 }
 
 void writeIndexNode(PageAccess& pages, const IndexNode& node, uint32_t tablePage) {
     const FormatLayout& layout = pages.layout();
-    MutablePage page = pages.modify(node.number);
+    MutablePage page = pages.replace(node.number);
     MutableByteView& bytes = page.bytes();
     bytes.fill(0, layout.pageSize, 0);
     bytes.setU8(0, node.leaf ? page_type::kIndexLeaf : page_type::kIndexNode);
@@ -112,7 +102,7 @@ void writeIndexNode(PageAccess& pages, const IndexNode& node, uint32_t tablePage
     bytes.setU32(layout.indexPrevPageOffset, node.prev);
     bytes.setU32(layout.indexNextPageOffset, node.next);
     bytes.setU32(layout.indexTailPageOffset, node.tail);
-    const size_t prefix = sharedPrefix(node.entries, layout);
+    const size_t prefix = sharedPrefix(node.entries, 0, node.entries.size(), layout);
     if (layout.indexPrefixLengthSize == 1) {
         bytes.setU8(layout.indexPrefixLengthOffset, static_cast<uint8_t>(prefix));
     } else {
@@ -121,7 +111,7 @@ void writeIndexNode(PageAccess& pages, const IndexNode& node, uint32_t tablePage
     bytes.setU8(layout.indexLevelOffset, node.level);
     size_t at = layout.indexFirstEntryOffset;
     for (size_t i = 0; i < node.entries.size(); ++i) {
-        const std::string& entry = node.entries[i];
+        const std::string_view entry = node.entries[i];
         const size_t skip = i == 0 ? 0 : prefix;
         bytes.write(at, {reinterpret_cast<const uint8_t*>(entry.data()) + skip, entry.size() - skip});
         at += entry.size() - skip;

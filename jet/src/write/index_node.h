@@ -10,12 +10,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "jet/format.h"
+#include "write/index_entries.h"
 #include "write/pages.h"
 
 namespace jet::wr {
@@ -27,34 +26,26 @@ struct IndexNode {
     uint32_t prev = 0;
     uint32_t next = 0;
     uint32_t tail = 0;  // a child that no entry names (Access puts its last leaf there)
-    // Changed through the functions below, which keep bytes up to date.
-    std::vector<std::string> entries;
-    size_t bytes = 0;  // the entries' whole sizes together
+    IndexEntries entries;
     bool changed = false;
 };
 
-void insertEntry(IndexNode& node, size_t at, std::string entry);
-void eraseEntry(IndexNode& node, size_t at);
-void replaceEntry(IndexNode& node, size_t at, std::string entry);
-// After entries were changed wholesale.
-void recount(IndexNode& node);
-
 // The part of an entry that orders it (a node entry without its child page).
-std::string_view orderedPart(const IndexNode& node, const std::string& entry);
+std::string_view orderedPart(const IndexNode& node, std::string_view entry);
+// The first entry of the node not ordered before the probe (size() when none).
+size_t lowerBound(const IndexNode& node, std::string_view probe);
 // The child page a node entry names.
-uint32_t childOf(const std::string& entry);
+uint32_t childOf(std::string_view entry);
 // The entry a node holds for the child: the child's last entry, ending
 // with the child's page. The child holds at least one entry.
 std::string entryAbove(const IndexNode& child);
 
 // Bytes of a page's entry area.
 size_t indexEntryCapacity(const FormatLayout& layout);
-// The prefix entries stored on one page share: what the first and the
-// last have in common, at most what the page's prefix length field holds.
-size_t sharedPrefix(std::span<const std::string> entries, const FormatLayout& layout);
-// The bytes entries take stored on one page: each after the first leaves
-// out the shared prefix.
-size_t storedSize(std::span<const std::string> entries, const FormatLayout& layout);
+// The bytes the entries [first, end) of the node take stored on one page:
+// each after the first leaves out the prefix that the first and the last
+// share (at most what the page's prefix length field holds).
+size_t storedSize(const IndexNode& node, size_t first, size_t end, const FormatLayout& layout);
 size_t storedSize(const IndexNode& node, const FormatLayout& layout);
 
 // Raises FormatError unless the page is an index page that decodes.

@@ -129,7 +129,7 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
         }
     }
     for (size_t i = 0; i < trees_.size(); ++i) {
-        if (!pending_[i].empty()) open(trees_[i]).insert(std::move(pending_[i]));
+        if (!pending_[i].empty()) open(trees_[i]).insert(pending_[i]);
     }
 }
 
