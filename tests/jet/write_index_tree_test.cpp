@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "index_shape.h"
 #include "jet/database.h"
 #include "jet/recordset.h"
+#include "read/index_tree.h"
+#include "write/index_btree.h"
+#include "write/transaction.h"
 #include "write_test_support.h"
 
 namespace {
@@ -340,6 +345,92 @@ TEST(JetIndexTree, AccessTreeWithATailLeafTakesRows) {
     EXPECT_EQ(sortedLines(read.out), sortedLines(exported.out));
     EXPECT_EQ(sortedLines(exported.out).size(),
               1500 + sortedLines(readText(samplePath("expected/compIndexTestV2000.mdb/Table1.csv"))).size());
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of arbitrary keys straight into the ByCode tree of an empty
+// Orders table, through IndexBTree: a tree that may hold only a few
+// decoded pages (writing back and forgetting them between changes) ends
+// byte for byte as one that holds them all, sound, with exactly the
+// entries left in order.
+TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
+    auto entryOf = [](std::mt19937& random, int serial) {
+        std::string entry;
+        const size_t length = 20 + random() % 100;
+        for (size_t i = 0; i < length; ++i) entry.push_back(static_cast<char>(1 + random() % 250));
+        for (int shift : {16, 8, 0}) entry.push_back(static_cast<char>(serial >> shift));
+        entry.push_back(static_cast<char>(serial % 200));
+        return entry;
+    };
+    ScratchDir dir("index-tree-held");
+    const std::string created = createOrders(dir);
+    auto build = [&](const std::string& name, size_t heldPages, std::set<std::string>& left) {
+        const std::string db = dir.file(name);
+        std::filesystem::copy_file(created, db);
+        auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
+        EXPECT_TRUE(database.ok());
+        auto def = (*database)->tableDefinition("Orders");
+        const jet::RealIndex* code = nullptr;
+        for (const auto& index : def->realIndexes) {
+            for (const auto& logical : def->indexes) {
+                if (logical.name == "ByCode" && logical.realIndex == index.number) code = &index;
+            }
+        }
+        EXPECT_NE(code, nullptr);
+        std::mt19937 random(1407);
+        {
+            jet::wr::WriteTransaction tx((*database)->pages(), (*database)->layout());
+            jet::wr::IndexBTree tree(tx, code->firstPage, code->usageMap, def->firstPage, heldPages);
+            std::vector<std::string> all;
+            for (int serial = 0; serial < 12000; ++serial) {
+                // Runs of rising keys among keys at random.
+                all.push_back(serial % 3 == 0 ? "rising " + std::to_string(100000 + serial) + "    "
+                                              : entryOf(random, serial));
+                tree.trim();
+                tree.insert(all.back());
+                left.insert(all.back());
+            }
+            std::shuffle(all.begin(), all.end(), random);
+            for (size_t i = 0; i < all.size() * 2 / 3; ++i) {
+                tree.trim();
+                EXPECT_TRUE(tree.erase(all[i]));
+                left.erase(all[i]);
+            }
+            tree.trim();
+            EXPECT_FALSE(tree.erase(all[0])) << "an entry erased twice";
+            tree.flush();
+            tx.commit();
+        }
+        EXPECT_TRUE((*database)->close().ok());
+        return db;
+    };
+    std::set<std::string> left, leftToo;
+    const std::string small = build("few.mdb", 4, left);
+    const std::string large = build("many.mdb", jet::wr::IndexBTree::kHeldPages, leftToo);
+    EXPECT_TRUE(readText(small) == readText(large)) << "the pages held changed the file";
+
+    const TableShape shape = tableShape(small, "Orders");
+    EXPECT_EQ(shape.findings, std::vector<std::string>{});
+    EXPECT_GE(shape.depth, 3u);
+    auto database = jet::Database::open(small);
+    ASSERT_TRUE(database.ok());
+    auto def = (*database)->tableDefinition("Orders");
+    std::vector<std::string> held;
+    for (const auto& index : def->realIndexes) {
+        jet::IndexLeafWalk walk((*database)->pages(), (*database)->layout(), index.firstPage);
+        while (auto leaf = walk.nextLeaf()) {
+            for (const auto& entry : leaf->entries()) {
+                std::string bytes = entry.key;
+                for (int shift : {16, 8, 0}) bytes.push_back(static_cast<char>(entry.rowPage >> shift));
+                bytes.push_back(static_cast<char>(entry.rowSlot));
+                held.push_back(bytes);
+            }
+        }
+    }
+    EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
 }
 
 }  // namespace

@@ -12,9 +12,6 @@ namespace jet::wr {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-// Decoded pages held before trim() writes them back and forgets the half
-// used longest ago (some 10 MB of 4096-byte pages).
-constexpr size_t kHeldPages = 2048;
 // Deeper than any tree of a file's pages: a loop.
 constexpr size_t kMaxDepth = 64;
 
@@ -24,9 +21,10 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-IndexBTree::IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage)
+IndexBTree::IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage,
+                       size_t heldPages)
     : pages_(pages), rootPage_(rootPage), usageMap_(usageMap), tablePage_(tablePage),
-      capacity_(indexEntryCapacity(pages.layout())) {}
+      capacity_(indexEntryCapacity(pages.layout())), heldPages_(heldPages) {}
 
 IndexNode& IndexBTree::load(uint32_t number) {
     if (auto found = nodes_.find(number); found != nodes_.end()) {
@@ -328,6 +326,8 @@ void IndexBTree::dropPage(const Path& path, size_t depth) {
         after.changed = true;
     }
     if (usageMap_ != 0) setUsageMapBit(pages_, usageMap_, number, false);
+    // Blank until the tree takes it again (the file keeps it otherwise).
+    pages_.replace(number).bytes().fill(0, pages_.pageSize(), 0);
     spare_.push_back(number);
     path.nodes[depth - 1]->entries.erase(path.slots[depth - 1]);
 }
@@ -355,7 +355,7 @@ void IndexBTree::flush() {
 }
 
 void IndexBTree::trim() {
-    if (nodes_.size() <= kHeldPages) return;
+    if (nodes_.size() <= heldPages_) return;
     flush();
     lastValid_ = false;
     std::vector<uint64_t> uses;

@@ -9,7 +9,7 @@
 // that loses its last entry leaves its level's chain, its parent and the
 // usage map (the root becomes an empty leaf instead).
 //
-// Pages are decoded once and kept while the work goes on; past a thousand,
+// Pages are decoded once and kept while the work goes on; past kHeldPages,
 // they are written back and the half used longest ago forgotten between
 // two changes, so memory stays bounded whatever the size of the index.
 // Changes reach the page access at flush() (and trim()).
@@ -28,8 +28,13 @@ namespace jet::wr {
 
 class IndexBTree {
 public:
+    // Decoded pages held before trim() writes them back and forgets the
+    // half used longest ago (some 10 MB of 4096-byte pages).
+    static constexpr size_t kHeldPages = 2048;
+
     // usageMap: the index's usage map row pointer (0: none).
-    IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage);
+    IndexBTree(PageAccess& pages, uint32_t rootPage, uint32_t usageMap, uint32_t tablePage,
+               size_t heldPages = kHeldPages);
 
     // Whether an entry has exactly this key.
     bool holdsKey(std::string_view key);
@@ -75,6 +80,7 @@ private:
     uint32_t usageMap_;
     uint32_t tablePage_;
     size_t capacity_;
+    size_t heldPages_;
     struct Held {
         IndexNode node;
         uint64_t used = 0;  // clock_ when last loaded
