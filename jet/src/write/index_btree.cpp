@@ -176,11 +176,22 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
                 splitRoot(node, insertedAt);
                 return;
             }
-            const std::vector<uint32_t> made = splitOff(node, cutsFor(node, insertedAt));
+            const std::vector<size_t> cuts = cutsFor(node, insertedAt);
+            // A leaf that grew at its end and gave the new entry a page of
+            // its own is done with while keys rise: written and forgotten,
+            // so that a long run of appends holds only the pages it is at.
+            const bool leftBehind = node.leaf && insertedAt + 1 == node.entries.size() && cuts.size() == 1 &&
+                                    cuts.front() == insertedAt;
+            const std::vector<uint32_t> made = splitOff(node, cuts);
             IndexNode& parent = *path.nodes[depth - 1];
             const size_t slot = path.slots[depth - 1];
             parent.entries.replace(slot, entryAbove(node));
             for (size_t i = 0; i < made.size(); ++i) parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
+            if (leftBehind) {
+                writeIndexNode(pages_, node, tablePage_);
+                const uint32_t number = node.number;
+                nodes_.erase(number);
+            }
             --depth;
             insertedAt = slot + made.size();
             lastChanged = true;
