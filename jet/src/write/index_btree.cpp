@@ -98,17 +98,17 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
 }
 
 bool IndexBTree::holdsKey(std::string_view key) {
-    uint32_t number = locate(key).pages.back();
+    const IndexNode* leaf = locate(key).nodes.back();
     // Entries with this key run on from the first not before it, maybe
     // into the next leaves.
-    for (size_t leaves = 0; number != 0 && leaves <= pages_.pageCount(); ++leaves) {
-        const IndexNode& leaf = load(number);
-        for (size_t at = lowerBound(leaf, key); at < leaf.entries.size(); ++at) {
-            const std::string_view entry = leaf.entries[at];
+    for (size_t leaves = 0; leaves <= pages_.pageCount(); ++leaves) {
+        for (size_t at = lowerBound(*leaf, key); at < leaf->entries.size(); ++at) {
+            const std::string_view entry = leaf->entries[at];
             if (!startsWith(entry, key)) return false;
             if (entry.size() == key.size() + index_entry::kRowPointerSize) return true;
         }
-        number = leaf.next;
+        if (leaf->next == 0) return false;
+        leaf = &load(leaf->next);
     }
     return false;
 }
@@ -203,7 +203,8 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
         const std::string_view above = parent.entries[slot];
         const std::string_view last = orderedPart(node, node.entries.back());
         if (above.substr(0, above.size() - index_entry::kChildPageSize) == last) return;
-        parent.entries.replace(slot, entryAbove(node));
+        entryAboveInto(node, scratch_);
+        parent.entries.replace(slot, scratch_);
         --depth;
         insertedAt = kNone;
     }

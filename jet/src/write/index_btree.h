@@ -91,7 +91,8 @@ private:
     // The path last taken; no longer valid once pages split, leave the tree
     // or are forgotten.
     Path last_;
-    bool lastValid_ = false;  // pages this tree let go of in this transaction
+    bool lastValid_ = false;
+    std::string scratch_;  // an entry for a parent, kept from change to change  // pages this tree let go of in this transaction
 };
 
 }  // namespace jet::wr

@@ -53,9 +53,14 @@ uint32_t childOf(std::string_view entry) {
 }
 
 std::string entryAbove(const IndexNode& child) {
-    std::string entry(orderedPart(child, child.entries.back()));
-    appendBigEndian(entry, child.number, index_entry::kChildPageSize);
+    std::string entry;
+    entryAboveInto(child, entry);
     return entry;
+}
+
+void entryAboveInto(const IndexNode& child, std::string& entry) {
+    entry.assign(orderedPart(child, child.entries.back()));
+    appendBigEndian(entry, child.number, index_entry::kChildPageSize);
 }
 
 size_t indexEntryCapacity(const FormatLayout& layout) { return layout.pageSize - layout.indexFirstEntryOffset; }

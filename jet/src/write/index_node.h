@@ -39,6 +39,7 @@ uint32_t childOf(std::string_view entry);
 // The entry a node holds for the child: the child's last entry, ending
 // with the child's page. The child holds at least one entry.
 std::string entryAbove(const IndexNode& child);
+void entryAboveInto(const IndexNode& child, std::string& entry);
 
 // Bytes of a page's entry area.
 size_t indexEntryCapacity(const FormatLayout& layout);
