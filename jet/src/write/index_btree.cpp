@@ -43,7 +43,7 @@ IndexNode& IndexBTree::load(uint32_t number) {
 // Access leaves the last child of a node to its tail page, named by no
 // entry; this writer names every child, so the tail gets an entry.
 void IndexBTree::nameTailChild(IndexNode& node) {
-    lastValid_ = false;
+    ++shape_;
     const uint32_t tail = node.tail;
     node.tail = 0;
     node.changed = true;
@@ -60,7 +60,7 @@ void IndexBTree::descend(std::string_view probe) {
     path.pages.assign(1, rootPage_);
     path.slots.clear();
     path.nodes.clear();
-    lastValid_ = false;
+    path.shape = 0;
     while (true) {
         IndexNode& node = load(path.pages.back());
         path.nodes.push_back(&node);
@@ -78,21 +78,29 @@ void IndexBTree::descend(std::string_view probe) {
         path.slots.push_back(slot);
         path.pages.push_back(childOf(node.entries[slot]));
     }
-    lastValid_ = true;
+    path.shape = shape_;
 }
 
-// The path to the leaf where the probe belongs: the last one taken when
-// that leaf's entries reach from below the probe to above it (or it is the
-// last leaf and its first entry is below the probe), as runs of nearby keys
-// have it; else a descent from the root.
+// The path to the leaf where the probe belongs: one of the last few taken
+// when that leaf's entries reach from below the probe to above it (or it
+// is the last leaf and its first entry is below the probe), as runs of
+// nearby keys have it; else a descent from the root.
 const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
-    if (lastValid_) {
-        const IndexNode& leaf = *last_.nodes.back();
-        if (!leaf.entries.empty() && !bytesBefore(probe, leaf.entries.front()) &&
-            (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe))) {
+    auto leads = [&](const Path& path) {
+        if (path.shape != shape_) return false;
+        const IndexNode& leaf = *path.nodes.back();
+        return !leaf.entries.empty() && !bytesBefore(probe, leaf.entries.front()) &&
+               (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe));
+    };
+    if (leads(last_)) return last_;
+    for (Path& earlier : earlier_) {
+        if (leads(earlier)) {
+            std::swap(earlier, last_);
             return last_;
         }
     }
+    std::swap(earlier_[nextEarlier_], last_);
+    nextEarlier_ = (nextEarlier_ + 1) % earlier_.size();
     descend(probe);
     return last_;
 }
@@ -267,7 +275,7 @@ std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt
 // Moves the entries from each cut on to new pages that follow the node in
 // its level's chain; returns the new pages.
 std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<size_t>& cuts) {
-    lastValid_ = false;
+    ++shape_;
     std::vector<uint32_t> made;
     const uint32_t after = node.next;
     IndexNode* previous = &node;
@@ -321,7 +329,7 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
 
 // A page without entries leaves its chain, its parent and the usage map.
 void IndexBTree::dropPage(const Path& path, size_t depth) {
-    lastValid_ = false;
+    ++shape_;
     const IndexNode& node = *path.nodes[depth];
     const uint32_t number = node.number;
     const uint32_t prev = node.prev;
@@ -369,7 +377,7 @@ void IndexBTree::flush() {
 void IndexBTree::trim() {
     if (nodes_.size() <= heldPages_) return;
     flush();
-    lastValid_ = false;
+    ++shape_;
     std::vector<uint64_t> uses;
     uses.reserve(nodes_.size());
     for (const auto& [number, held] : nodes_) uses.push_back(held.used);

@@ -15,6 +15,7 @@
 // Changes reach the page access at flush() (and trim()).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,7 @@ private:
         std::vector<uint32_t> pages;
         std::vector<size_t> slots;
         std::vector<IndexNode*> nodes;  // the decoded pages (they stay put in nodes_)
+        uint64_t shape = 0;             // shape_ when taken
     };
 
     IndexNode& load(uint32_t number);
@@ -88,10 +90,13 @@ private:
     std::unordered_map<uint32_t, Held> nodes_;
     uint64_t clock_ = 0;
     std::vector<uint32_t> spare_;
-    // The path last taken; no longer valid once pages split, leave the tree
-    // or are forgotten.
+    // The path last taken and a few before it; valid while shape_ stays
+    // as it was when they were taken (pages split, leave the tree or are
+    // forgotten: it counts up).
     Path last_;
-    bool lastValid_ = false;
+    std::array<Path, 7> earlier_;
+    size_t nextEarlier_ = 0;  // the one the next descent replaces
+    uint64_t shape_ = 1;
     std::string scratch_;  // an entry for a parent, kept from change to change  // pages this tree let go of in this transaction
 };
 
