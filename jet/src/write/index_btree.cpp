@@ -221,15 +221,17 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
 namespace {
 
 // Whether the leaf entry at that position went in last of a run of
-// entries of one key, before an entry of another (a key repeated row
-// after row, such as a date or a category).
+// entries of one key that fills the leaf from its start, half of it at
+// least, before an entry of another key (a key repeated row after row,
+// such as a category; not a date a few rows share).
 bool endsRunOfItsKey(const IndexNode& node, size_t at) {
     if (!node.leaf || at == kNone || at == 0 || at + 1 >= node.entries.size()) return false;
+    if (2 * (at + 1) < node.entries.size()) return false;
     auto key = [&](size_t i) {
         const std::string_view entry = node.entries[i];
         return entry.substr(0, entry.size() - index_entry::kRowPointerSize);
     };
-    return key(at - 1) == key(at) && key(at + 1) != key(at);
+    return key(0) == key(at) && key(at + 1) != key(at);
 }
 
 }  // namespace
