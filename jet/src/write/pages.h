@@ -48,6 +48,9 @@ public:
     virtual Page read(uint32_t page) = 0;
     // The page for changing.
     virtual MutablePage modify(uint32_t page) = 0;
+    // The page for writing anew, every byte: its bytes as they are need
+    // not be read.
+    virtual MutablePage replace(uint32_t page) { return modify(page); }
     // A new zero-filled page at the end of the file; returns its number.
     virtual uint32_t allocate() = 0;
 };

@@ -66,6 +66,16 @@ MutablePage WriteTransaction::modify(uint32_t page) {
     return MutablePage(page, copy);
 }
 
+MutablePage WriteTransaction::replace(uint32_t page) {
+    checkPage(page);
+    auto found = dirty_.find(page);
+    if (found != dirty_.end()) return MutablePage(page, found->second);
+    Bytes fresh = std::make_shared<std::vector<uint8_t>>(pageSize(), 0);
+    dirty_[page] = fresh;
+    if (page >= originalCount_) ++dirtyNewPages_;
+    return MutablePage(page, fresh);
+}
+
 uint32_t WriteTransaction::allocate() {
     if (dirtyNewPages_ >= kNewPagesHeldInMemory) spillNewPages();
     uint32_t page = nextPage_++;

@@ -29,6 +29,7 @@ public:
     uint32_t pageCount() const override { return nextPage_; }
     Page read(uint32_t page) override;
     MutablePage modify(uint32_t page) override;
+    MutablePage replace(uint32_t page) override;
     uint32_t allocate() override;
 
     // Writes everything out. Raises IoError after undoing the changes.

@@ -64,10 +64,8 @@ jet::DatabaseSchema newLayoutSchema() {
                                 column("Exchange", ColumnType::Text, 20),
                                 column("ModifiedDate", ColumnType::DateTime),
                             }};
-    // The vendor's new layout keys its orders by OrderID. The template gets
-    // that primary key once the engine updates an index page by page: today
-    // a write holds the whole index in memory, so the transfer's memory would
-    // grow with the number of orders (jettool create takes the key already).
+    // The vendor's new layout keys its orders by OrderID.
+    orders.indexes.push_back({"PrimaryKey", {"OrderID"}, true, true});
     jet::TableSchema portfolios{"Portfolios",
                                 {
                                     column("PortfolioID", ColumnType::Long),

@@ -1,0 +1,70 @@
+// The entries of one index page, whole (the page's shared prefix put back),
+// back to back in one buffer with the end of each: an entry goes in or out
+// by moving the bytes after it, and a page of entries takes about its own
+// size in memory.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jet::wr {
+
+// Whether a comes before b in the order of index entries (bytewise,
+// unsigned): eight bytes at a time, for entries are short and compared
+// often.
+inline bool bytesBefore(std::string_view a, std::string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) {
+                x = __builtin_bswap64(x);
+                y = __builtin_bswap64(y);
+            }
+            return x < y;
+        }
+    }
+    for (; i < common; ++i) {
+        if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+class IndexEntries {
+public:
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](size_t i) const { return {bytes_.data() + start(i), ends_[i] - start(i)}; }
+    std::string_view front() const { return (*this)[0]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    // The bytes of the entries [first, end) together.
+    size_t bytes(size_t first, size_t end) const { return start(end) - start(first); }
+    size_t bytes() const { return bytes_.size(); }
+
+    void insert(size_t at, std::string_view entry);
+    void push_back(std::string_view entry) { insert(size(), entry); }
+    void erase(size_t at);
+    void replace(size_t at, std::string_view entry);
+    // The entries [first, end), copied.
+    IndexEntries slice(size_t first, size_t end) const;
+    // Keeps the first count entries.
+    void truncate(size_t count);
+    void clear();
+
+private:
+    size_t start(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+    void shiftEnds(size_t from, int64_t by);
+
+    std::string bytes_;
+    std::vector<uint32_t> ends_;
+};
+
+}  // namespace jet::wr

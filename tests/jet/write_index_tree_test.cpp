@@ -1,0 +1,436 @@
+// Index trees changed in place: pages split at their first, middle and
+// last positions, the root splits and the trees grow levels, pages left
+// empty leave their trees, and a row refused late in a transaction leaves
+// the file as it was. After every step jettool check finds nothing and
+// each tree keeps its shape (index_shape.h); at the end both independent
+// readers read every row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "index_shape.h"
+#include "jet/database.h"
+#include "jet/recordset.h"
+#include "read/index_tree.h"
+#include "write/index_btree.h"
+#include "write/transaction.h"
+#include "write_test_support.h"
+
+namespace {
+
+using namespace jet_write_test;
+
+// A primary key on a long, a unique text index whose keys are long (few
+// entries to a page, so that trees grow deep with few rows) and an
+// ordinary index on a date.
+const char* const kSchema = R"({"tables": [{"name": "Orders", "columns": [
+    {"name": "OrderID", "type": "long"}, {"name": "Code", "type": "text", "size": 120},
+    {"name": "Placed", "type": "datetime"}, {"name": "price", "type": "double"}],
+    "primaryKey": ["OrderID"],
+    "indexes": [{"name": "ByCode", "columns": ["Code"], "unique": true},
+                {"name": "ByPlaced", "columns": ["Placed"]}]}]})";
+const char* const kHeader = "OrderID,Code,Placed,price";
+
+struct Order {
+    int id = 0;
+    std::string code;
+    std::string placed;  // 2002-MM-DD 12:30:00
+    std::string line() const {
+        return std::to_string(id) + ",\"" + code + "\",\"" + placed + "\"," + std::to_string(id % 97) + ".5";
+    }
+    std::string csv() const { return std::to_string(id) + "," + code + "," + placed + "," + std::to_string(id % 97) + ".5"; }
+};
+
+std::string createOrders(const ScratchDir& dir) {
+    const std::string db = dir.file("orders.mdb");
+    writeText(dir.file("schema.json"), kSchema);
+    Output created = jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json")));
+    EXPECT_EQ(created.status, 0) << created.err;
+    return db;
+}
+
+// Imports the orders in one write transaction.
+void importOrders(const ScratchDir& dir, const std::string& db, const std::vector<Order>& orders) {
+    std::string csv = std::string(kHeader) + "\n";
+    for (const auto& order : orders) csv += order.csv() + "\n";
+    writeText(dir.file("rows.csv"), csv);
+    Output imported = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("rows.csv")));
+    ASSERT_EQ(imported.status, 0) << imported.err;
+}
+
+// Adds the orders through a recordset, a write transaction each.
+void addOrders(const std::string& db, const std::vector<Order>& orders) {
+    auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
+    ASSERT_TRUE(database.ok()) << database.error().message();
+    auto rs = (*database)->openRecordset("Orders", jet::LockType::Pessimistic);
+    ASSERT_TRUE(rs.ok());
+    for (const auto& order : orders) {
+        ASSERT_TRUE(rs->addNew().ok());
+        ASSERT_TRUE(rs->setField("OrderID", jet::Value::longInteger(order.id)).ok());
+        ASSERT_TRUE(rs->setField("Code", jet::Value::text(order.code)).ok());
+        ASSERT_TRUE(rs->setField("Placed", jet::Value::text(order.placed)).ok());
+        ASSERT_TRUE(rs->setField("price", jet::Value::real(order.id % 97 + 0.5)).ok());
+        jet::Status stored = rs->update();
+        ASSERT_TRUE(stored.ok()) << stored.error().message();
+    }
+    ASSERT_TRUE((*database)->close().ok());
+}
+
+// Deletes every order whose id the predicate picks; returns their ids.
+template <typename Picks>
+std::vector<int> deleteOrders(const std::string& db, Picks picks) {
+    std::vector<int> deleted;
+    auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
+    EXPECT_TRUE(database.ok());
+    if (!database.ok()) return deleted;
+    auto rs = (*database)->openRecordset("Orders", jet::LockType::Pessimistic);
+    EXPECT_TRUE(rs.ok());
+    EXPECT_TRUE(rs->moveFirst().ok());
+    while (!rs->eof()) {
+        auto values = rs->currentValues();
+        EXPECT_TRUE(values.ok());
+        const int id = (*values)[0].asLong();
+        if (picks(id)) {
+            EXPECT_TRUE(rs->deleteCurrent().ok());
+            deleted.push_back(id);
+        }
+        EXPECT_TRUE(rs->moveNext().ok());
+    }
+    EXPECT_TRUE((*database)->close().ok());
+    return deleted;
+}
+
+void expectSound(const std::string& db, const std::string& when) {
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0) << when;
+    EXPECT_EQ(check.out, "") << when;
+    EXPECT_EQ(tableShape(db, "Orders").findings, std::vector<std::string>{}) << when;
+}
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void expectReadersRead(const std::string& db, const std::map<int, Order>& orders) {
+    std::vector<std::string> expected;
+    for (const auto& [id, order] : orders) expected.push_back(order.line());
+    std::sort(expected.begin(), expected.end());
+    const Output exported = mdbExport(db, "Orders");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
+    const Output read = mdbReader(db, "Orders");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+}
+
+class RandomOrders {
+public:
+    explicit RandomOrders(unsigned seed) : random_(seed) {}
+
+    // An order of a new id and code: codes are 60 random letters, then a
+    // serial number.
+    Order next(std::map<int, Order>& held) {
+        Order order;
+        do {
+            order.id = static_cast<int>(random_() % 1000000);
+        } while (held.count(order.id) != 0);
+        for (int i = 0; i < 60; ++i) order.code.push_back(static_cast<char>('a' + random_() % 26));
+        order.code += std::to_string(serial_++);
+        const unsigned month = 1 + random_() % 9;
+        const unsigned day = 10 + random_() % 19;
+        order.placed = "2002-0" + std::to_string(month) + "-" + std::to_string(day) + " 12:30:00";
+        held[order.id] = order;
+        return order;
+    }
+    unsigned operator()(unsigned below) { return static_cast<unsigned>(random_() % below); }
+
+private:
+    std::mt19937 random_;
+    int serial_ = 0;
+};
+
+// Thousands of rows in and out, in rounds: each round imports rows (one
+// transaction), adds some one by one, then deletes a run of ids, every
+// code of one first letter and every date of one month (runs of entries
+// that leave whole pages empty) and a few more at random.
+TEST(JetIndexTree, SeededChangesGrowAndShrinkEveryTree) {
+    ScratchDir dir("index-tree-seeded");
+    const std::string db = createOrders(dir);
+    RandomOrders random(1405);
+    std::map<int, Order> held;
+    size_t deepest = 0;
+    for (int round = 0; round < 5; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        std::vector<Order> imported;
+        for (int i = 0; i < 2000; ++i) imported.push_back(random.next(held));
+        importOrders(dir, db, imported);
+        std::vector<Order> added;
+        for (int i = 0; i < 40; ++i) added.push_back(random.next(held));
+        addOrders(db, added);
+        expectSound(db, when + ", after adding");
+        const TableShape grown = tableShape(db, "Orders");
+        deepest = std::max(deepest, grown.depth);
+
+        const int from = static_cast<int>(random(1000000));
+        const char letter = static_cast<char>('a' + random(26));
+        const std::string month = "2002-0" + std::to_string(1 + random(9)) + "-";
+        const unsigned oneIn = 10;
+        auto picks = [&](int id) {
+            const Order& order = held.at(id);
+            return (order.id >= from && order.id < from + 150000) || order.code[0] == letter ||
+                   order.placed.rfind(month, 0) == 0 || random(oneIn) == 0;
+        };
+        for (int id : deleteOrders(db, picks)) held.erase(id);
+        expectSound(db, when + ", after deleting");
+        EXPECT_LT(tableShape(db, "Orders").leaves, grown.leaves) << when << ": no page left its tree";
+    }
+    EXPECT_GE(deepest, 3u) << "no tree grew a third level";
+    expectReadersRead(db, held);
+
+    // Every row deleted: each root becomes an empty leaf again, and takes rows anew.
+    deleteOrders(db, [](int) { return true; });
+    held.clear();
+    expectSound(db, "all deleted");
+    EXPECT_EQ(tableShape(db, "Orders").depth, 1u);
+    std::vector<Order> again;
+    for (int i = 0; i < 300; ++i) again.push_back(random.next(held));
+    importOrders(dir, db, again);
+    expectSound(db, "refilled");
+    expectReadersRead(db, held);
+}
+
+// Keys arriving in order (every entry goes in last), in reverse order
+// (first), from both ends towards the middle (in the middle of a page) and
+// at random, through one import and through a transaction each.
+TEST(JetIndexTree, SplitsAtTheLastFirstAndMiddlePosition) {
+    struct Case {
+        const char* name;
+        std::function<int(int, int)> id;  // the i-th of n ids
+    };
+    const Case cases[] = {
+        {"rising", [](int i, int) { return i; }},
+        {"falling", [](int i, int n) { return n - i; }},
+        {"towards the middle", [](int i, int n) { return i % 2 == 0 ? i / 2 : n - i / 2; }},
+        {"at random", [](int i, int) { return static_cast<int>((i * 7919L) % 100003); }},
+    };
+    std::map<std::string, size_t> leaves;
+    for (const auto& c : cases) {
+        ScratchDir dir("index-tree-positions");
+        const std::string db = createOrders(dir);
+        const int n = 3000;
+        std::map<int, Order> held;
+        auto order = [&](int i) {
+            Order o;
+            o.id = c.id(i, n);
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "%07d", o.id);
+            o.code = std::string("code ") + serial + " " + std::string(40, 'x');
+            o.placed = "2002-0" + std::to_string(1 + o.id % 9) + "-1" + std::to_string(o.id % 10) + " 12:30:00";
+            held[o.id] = o;
+            return o;
+        };
+        std::vector<Order> imported;
+        for (int i = 0; i < n - 200; ++i) imported.push_back(order(i));
+        importOrders(dir, db, imported);
+        std::vector<Order> added;
+        for (int i = n - 200; i < n; ++i) added.push_back(order(i));
+        addOrders(db, added);
+        expectSound(db, c.name);
+        const TableShape shape = tableShape(db, "Orders");
+        EXPECT_GE(shape.depth, 2u) << c.name;
+        leaves[c.name] = shape.leaves;
+        expectReadersRead(db, held);
+    }
+    // Pages filled in order stay full: fewer of them than keys at random take.
+    EXPECT_LT(leaves["rising"], leaves["at random"]);
+    EXPECT_LT(leaves["falling"], leaves["at random"]);
+}
+
+// A row refused after thousands of others in the same transaction (pages
+// split, the root split): the file is as it was, byte for byte. A refused
+// Update leaves the next one to succeed.
+TEST(JetIndexTree, ARowRefusedLateInATransactionChangesNothing) {
+    ScratchDir dir("index-tree-refused");
+    const std::string db = createOrders(dir);
+    RandomOrders random(1406);
+    std::map<int, Order> held;
+    std::vector<Order> first;
+    for (int i = 0; i < 500; ++i) first.push_back(random.next(held));
+    importOrders(dir, db, first);
+    const std::string before = readText(db);
+    const Order taken = first[250];
+
+    struct Case {
+        const char* name;
+        Order repeated;  // comes after 3000 good rows
+        std::string cause;
+    };
+    Order sameCode = taken;
+    sameCode.id = -7;
+    Order sameId = taken;
+    sameId.code = "a new code";
+    const Case cases[] = {
+        {"a code the unique index holds (its second index)", sameCode,
+         "line 3002: index 'ByCode' is unique and already holds \"" + taken.code + "\""},
+        {"an id the primary key holds", sameId,
+         "line 3002: index 'PrimaryKey' is unique and already holds " + std::to_string(taken.id)},
+    };
+    for (const auto& c : cases) {
+        std::map<int, Order> scratch = held;
+        std::vector<Order> rows;
+        for (int i = 0; i < 3000; ++i) rows.push_back(random.next(scratch));
+        rows.push_back(c.repeated);
+        std::string csv = std::string(kHeader) + "\n";
+        for (const auto& order : rows) csv += order.csv() + "\n";
+        writeText(dir.file("late.csv"), csv);
+        Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("late.csv")));
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("late.csv") + ": " + c.cause + "\n")
+            << c.name;
+        EXPECT_TRUE(readText(db) == before) << c.name << ": the file changed";
+    }
+
+    auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
+    ASSERT_TRUE(database.ok());
+    auto rs = (*database)->openRecordset("Orders", jet::LockType::Pessimistic);
+    ASSERT_TRUE(rs.ok());
+    ASSERT_TRUE(rs->addNew().ok());
+    ASSERT_TRUE(rs->setField("OrderID", jet::Value::longInteger(-8)).ok());
+    ASSERT_TRUE(rs->setField("Code", jet::Value::text(taken.code)).ok());
+    EXPECT_EQ(rs->update().error().message(),
+              db + ": table 'Orders': Update: index 'ByCode' is unique and already holds \"" + taken.code + "\"");
+    ASSERT_TRUE((*database)->close().ok());
+    EXPECT_TRUE(readText(db) == before) << "Update changed the file";
+    Order next = random.next(held);
+    addOrders(db, {next});
+    expectSound(db, "after the refused Update");
+    expectReadersRead(db, held);
+}
+
+// compIndexTestV2000.mdb: Access left the last leaf of Table1's index to
+// the root's tail page, named by no entry. Rows beyond, before and among
+// its keys go in; the tail leaf gets an entry and the tree stays sound.
+TEST(JetIndexTree, AccessTreeWithATailLeafTakesRows) {
+    ScratchDir dir("index-tree-access");
+    const std::string db = copySample(dir, "compIndexTestV2000.mdb");
+    std::string csv = "CD_AGENTE,RS_AGENTE,DC_AGENTE\n";
+    for (int i = 0; i < 1500; ++i) {
+        const int agent = i % 3 == 0 ? 100000 + i : i % 3 == 1 ? -i : 5 + 7 * i;
+        csv += std::to_string(agent) + ",\"r" + std::to_string(i) + "\",\"d\"\n";
+    }
+    writeText(dir.file("rows.csv"), csv);
+    Output imported = jettool("import " + shellQuoted(db) + " Table1 " + shellQuoted(dir.file("rows.csv")));
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    Output check = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(tableShape(db, "Table1").findings, std::vector<std::string>{});
+    const Output exported = mdbExport(db, "Table1");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Output read = mdbReader(db, "Table1");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(sortedLines(read.out), sortedLines(exported.out));
+    EXPECT_EQ(sortedLines(exported.out).size(),
+              1500 + sortedLines(readText(samplePath("expected/compIndexTestV2000.mdb/Table1.csv"))).size());
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of arbitrary keys straight into the ByCode tree of an empty
+// Orders table, through IndexBTree: a tree that may hold only a few
+// decoded pages (writing back and forgetting them between changes) ends
+// byte for byte as one that holds them all, sound, with exactly the
+// entries left in order.
+TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
+    auto entryOf = [](std::mt19937& random, int serial) {
+        std::string entry;
+        const size_t length = 20 + random() % 100;
+        for (size_t i = 0; i < length; ++i) entry.push_back(static_cast<char>(1 + random() % 250));
+        for (int shift : {16, 8, 0}) entry.push_back(static_cast<char>(serial >> shift));
+        entry.push_back(static_cast<char>(serial % 200));
+        return entry;
+    };
+    ScratchDir dir("index-tree-held");
+    const std::string created = createOrders(dir);
+    auto build = [&](const std::string& name, size_t heldPages, std::set<std::string>& left) {
+        const std::string db = dir.file(name);
+        std::filesystem::copy_file(created, db);
+        auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
+        EXPECT_TRUE(database.ok());
+        auto def = (*database)->tableDefinition("Orders");
+        const jet::RealIndex* code = nullptr;
+        for (const auto& index : def->realIndexes) {
+            for (const auto& logical : def->indexes) {
+                if (logical.name == "ByCode" && logical.realIndex == index.number) code = &index;
+            }
+        }
+        EXPECT_NE(code, nullptr);
+        std::mt19937 random(1407);
+        {
+            jet::wr::WriteTransaction tx((*database)->pages(), (*database)->layout());
+            jet::wr::IndexBTree tree(tx, code->firstPage, code->usageMap, def->firstPage, heldPages);
+            std::vector<std::string> all;
+            for (int serial = 0; serial < 12000; ++serial) {
+                // Runs of rising keys among keys at random.
+                all.push_back(serial % 3 == 0 ? "rising " + std::to_string(100000 + serial) + "    "
+                                              : entryOf(random, serial));
+                tree.trim();
+                tree.insert(all.back());
+                left.insert(all.back());
+            }
+            std::shuffle(all.begin(), all.end(), random);
+            for (size_t i = 0; i < all.size() * 2 / 3; ++i) {
+                tree.trim();
+                EXPECT_TRUE(tree.erase(all[i]));
+                left.erase(all[i]);
+            }
+            tree.trim();
+            EXPECT_FALSE(tree.erase(all[0])) << "an entry erased twice";
+            tree.flush();
+            tx.commit();
+        }
+        EXPECT_TRUE((*database)->close().ok());
+        return db;
+    };
+    std::set<std::string> left, leftToo;
+    const std::string small = build("few.mdb", 4, left);
+    const std::string large = build("many.mdb", jet::wr::IndexBTree::kHeldPages, leftToo);
+    EXPECT_TRUE(readText(small) == readText(large)) << "the pages held changed the file";
+
+    const TableShape shape = tableShape(small, "Orders");
+    EXPECT_EQ(shape.findings, std::vector<std::string>{});
+    EXPECT_GE(shape.depth, 3u);
+    auto database = jet::Database::open(small);
+    ASSERT_TRUE(database.ok());
+    auto def = (*database)->tableDefinition("Orders");
+    std::vector<std::string> held;
+    for (const auto& index : def->realIndexes) {
+        jet::IndexLeafWalk walk((*database)->pages(), (*database)->layout(), index.firstPage);
+        while (auto leaf = walk.nextLeaf()) {
+            for (const auto& entry : leaf->entries()) {
+                std::string bytes = entry.key;
+                for (int shift : {16, 8, 0}) bytes.push_back(static_cast<char>(entry.rowPage >> shift));
+                bytes.push_back(static_cast<char>(entry.rowSlot));
+                held.push_back(bytes);
+            }
+        }
+    }
+    EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
+}
+
+}  // namespace
