@@ -33,9 +33,13 @@ std::string_view orderedPart(const IndexNode& node, std::string_view entry) {
     return node.leaf ? entry : entry.substr(0, entry.size() - index_entry::kChildPageSize);
 }
 
+// The last entry is tried first: keys that rise row after row (a counter,
+// a date) go after every entry of the page they reach.
 size_t lowerBound(const IndexNode& node, std::string_view probe) {
+    const size_t count = node.entries.size();
+    if (count == 0 || bytesBefore(orderedPart(node, node.entries[count - 1]), probe)) return count;
     size_t low = 0;
-    size_t high = node.entries.size();
+    size_t high = count - 1;
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         if (bytesBefore(orderedPart(node, node.entries[middle]), probe)) {

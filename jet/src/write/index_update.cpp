@@ -85,8 +85,8 @@ IndexBTree& IndexUpdater::open(Tree& tree) {
     return *tree.pages;
 }
 
-std::string IndexUpdater::entryFor(const Tree& tree, std::span<const Value> values, RowLocation location,
-                                   bool forAdding) const {
+void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, RowLocation location,
+                            bool forAdding, std::string& entry) const {
     const RealIndex& index = *tree.index;
     if (forAdding && index.isRequired()) {
         for (const auto& column : index.columns) {
@@ -98,7 +98,7 @@ std::string IndexUpdater::entryFor(const Tree& tree, std::span<const Value> valu
     }
     bool exact = true;
     encodeIndexKeyInto(keyScratch_, table_, index, values, pages_.layout().version, &exact);
-    std::string entry(keyScratch_.begin(), keyScratch_.end());
+    entry.assign(reinterpret_cast<const char*>(keyScratch_.data()), keyScratch_.size());
     if (forAdding && !exact) {
         throw UsageError("index '" + tree.name + "': the sort codes of " +
                          valuesText(table_, index, values) + " are not known to this engine");
@@ -110,7 +110,6 @@ std::string IndexUpdater::entryFor(const Tree& tree, std::span<const Value> valu
     }
     appendBigEndian(entry, location.page, 3);
     entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
-    return entry;
 }
 
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
@@ -122,7 +121,7 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
         pending_[i].clear();
         const bool allNull = allIndexColumnsNull(table_, index, values);
         if (index.ignoresNulls() && allNull) continue;
-        pending_[i] = entryFor(tree, values, location, true);
+        entryInto(tree, values, location, true, pending_[i]);
         if (index.isUnique() && !allNull && open(tree).holdsKey(keyOf(pending_[i]))) {
             throw UsageError("index '" + tree.name + "' is unique and already holds " +
                              valuesText(table_, index, values));
@@ -137,7 +136,8 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
         if (index.ignoresNulls() && allIndexColumnsNull(table_, index, values)) continue;
-        const std::string entry = entryFor(tree, values, location, false);
+        std::string entry;
+        entryInto(tree, values, location, false, entry);
         IndexBTree& pages = open(tree);
         if (pages.erase(entry)) continue;
         // A key this engine does not compute as Access did (a text of

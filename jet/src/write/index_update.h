@@ -43,9 +43,10 @@ private:
     };
 
     IndexBTree& open(Tree& tree);
-    // The key, then the row's page (3 bytes) and slot.
-    std::string entryFor(const Tree& tree, std::span<const Value> values, RowLocation location,
-                         bool forAdding) const;
+    // The key, then the row's page (3 bytes) and slot, into entry (its
+    // buffer reused from row to row).
+    void entryInto(const Tree& tree, std::span<const Value> values, RowLocation location, bool forAdding,
+                   std::string& entry) const;
 
     PageAccess& pages_;
     const TableDefinition& table_;
