@@ -70,7 +70,7 @@ MutablePage WriteTransaction::replace(uint32_t page) {
     checkPage(page);
     auto found = dirty_.find(page);
     if (found != dirty_.end()) return MutablePage(page, found->second);
-    Bytes fresh = std::make_shared<std::vector<uint8_t>>(pageSize(), 0);
+    Bytes fresh = blankPage();
     dirty_[page] = fresh;
     if (page >= originalCount_) ++dirtyNewPages_;
     return MutablePage(page, fresh);
@@ -79,8 +79,16 @@ MutablePage WriteTransaction::replace(uint32_t page) {
 uint32_t WriteTransaction::allocate() {
     if (dirtyNewPages_ >= kNewPagesHeldInMemory) spillNewPages();
     uint32_t page = nextPage_++;
-    dirty_[page] = std::make_shared<std::vector<uint8_t>>(pageSize(), 0);
+    dirty_[page] = blankPage();
     ++dirtyNewPages_;
+    return page;
+}
+
+WriteTransaction::Bytes WriteTransaction::blankPage() {
+    if (blank_.empty()) return std::make_shared<std::vector<uint8_t>>(pageSize(), 0);
+    Bytes page = std::move(blank_.back());
+    blank_.pop_back();
+    std::fill(page->begin(), page->end(), 0);
     return page;
 }
 
@@ -105,6 +113,7 @@ void WriteTransaction::spillNewPages() {
             ++dirtyNewPages_;
             ++it;
         } else {
+            if (blank_.size() < kNewPagesHeldInMemory) blank_.push_back(std::move(it->second));
             it = dirty_.erase(it);
         }
     }

@@ -19,6 +19,8 @@
 namespace jet::wr {
 
 class WriteTransaction : public PageAccess {
+    using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+
 public:
     WriteTransaction(PageFile& file, const FormatLayout& layout);
     ~WriteTransaction() override;  // rolls back what was not committed
@@ -39,9 +41,11 @@ public:
 
 private:
     void spillNewPages();
+    // A page of zeros: a buffer a spill let go of when there is one (so a
+    // long transfer does not give memory back and fault it in again), else
+    // a new one.
+    Bytes blankPage();
     void checkPage(uint32_t page) const;
-
-    using Bytes = std::shared_ptr<std::vector<uint8_t>>;
 
     PageFile& file_;
     const FormatLayout& layout_;
@@ -49,6 +53,7 @@ private:
     uint32_t nextPage_;
     std::map<uint32_t, Bytes> dirty_;  // shared with the handles given out
     size_t dirtyNewPages_ = 0;
+    std::vector<Bytes> blank_;  // buffers of written pages, for new ones
     bool open_ = true;
 };
 
