@@ -1,12 +1,28 @@
 #include "write/index_entries.h"
 
+#include <algorithm>
+
 namespace jet::wr {
+
+namespace {
+
+// Room taken by the first entry that goes in: a page's bytes and a
+// page's worth of short entries.
+constexpr size_t kFirstBytes = 4096;
+constexpr size_t kFirstEntries = 256;
+
+}  // namespace
 
 void IndexEntries::shiftEnds(size_t from, int64_t by) {
     for (size_t i = from; i < ends_.size(); ++i) ends_[i] = static_cast<uint32_t>(ends_[i] + by);
 }
 
 void IndexEntries::insert(size_t at, std::string_view entry) {
+    // A page's worth at once: a page fills entry by entry.
+    if (bytes_.size() + entry.size() > bytes_.capacity()) {
+        bytes_.reserve(std::max(2 * bytes_.capacity(), kFirstBytes));
+    }
+    if (ends_.size() == ends_.capacity()) ends_.reserve(std::max(2 * ends_.capacity(), kFirstEntries));
     const size_t begin = start(at);
     bytes_.insert(begin, entry);
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint32_t>(begin));
