@@ -82,15 +82,19 @@ void IndexBTree::descend(std::string_view probe) {
 }
 
 // The path to the leaf where the probe belongs: one of the last few taken
-// when that leaf's entries reach from below the probe to above it (or it
-// is the last leaf and its first entry is below the probe), as runs of
-// nearby keys have it; else a descent from the root.
+// when that leaf's entries reach from below the probe to above it, or
+// the probe falls between its last entry and the first of the next leaf
+// (held) or there is no next leaf, as runs of nearby keys have it (a
+// category's entries go on after its last); else a descent from the root.
 const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
     auto leads = [&](const Path& path) {
         if (path.shape != shape_) return false;
         const IndexNode& leaf = *path.nodes.back();
-        return !leaf.entries.empty() && !bytesBefore(probe, leaf.entries.front()) &&
-               (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe));
+        if (leaf.entries.empty() || bytesBefore(probe, leaf.entries.front())) return false;
+        if (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe)) return true;
+        const auto next = nodes_.find(leaf.next);
+        return next != nodes_.end() && !next->second.node.entries.empty() &&
+               bytesBefore(probe, next->second.node.entries.front());
     };
     if (leads(last_)) return last_;
     for (Path& earlier : earlier_) {

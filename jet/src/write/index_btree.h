@@ -94,7 +94,7 @@ private:
     // as it was when they were taken (pages split, leave the tree or are
     // forgotten: it counts up).
     Path last_;
-    std::array<Path, 7> earlier_;
+    std::array<Path, 15> earlier_;
     size_t nextEarlier_ = 0;  // the one the next descent replaces
     uint64_t shape_ = 1;
     std::string scratch_;  // an entry for a parent, kept from change to change  // pages this tree let go of in this transaction
