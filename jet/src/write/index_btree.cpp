@@ -83,15 +83,19 @@ void IndexBTree::descend(std::string_view probe) {
 
 // The path to the leaf where the probe belongs: one of the last few taken
 // when that leaf's entries reach from below the probe to above it, or
-// the probe falls between its last entry and the first of the next leaf
-// (held) or there is no next leaf, as runs of nearby keys have it (a
-// category's entries go on after its last); else a descent from the root.
+// there is no next leaf, or the probe falls between its last entry and
+// the first of the next leaf (held) under the same parent, as runs of
+// nearby keys have it (a category's entries go on after its last); else
+// a descent from the root. A descent gives the same place (see insert()),
+// so the file does not depend on what is held.
 const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
     auto leads = [&](const Path& path) {
         if (path.shape != shape_) return false;
         const IndexNode& leaf = *path.nodes.back();
         if (leaf.entries.empty() || bytesBefore(probe, leaf.entries.front())) return false;
         if (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe)) return true;
+        const size_t depth = path.nodes.size();
+        if (depth < 2 || path.slots.back() + 1 >= path.nodes[depth - 2]->entries.size()) return false;
         const auto next = nodes_.find(leaf.next);
         return next != nodes_.end() && !next->second.node.entries.empty() &&
                bytesBefore(probe, next->second.node.entries.front());
