@@ -88,8 +88,12 @@ bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value
 
 namespace {
 
+// Columns are mostly numbered by their position: that one is tried first.
 const Value& columnValue(const TableDefinition& table, std::span<const Value> row,
                          uint16_t number) {
+    if (number < table.columns.size() && number < row.size() && table.columns[number].number == number) {
+        return row[number];
+    }
     for (size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
         if (table.columns[i].number == number) {
             return row[i];

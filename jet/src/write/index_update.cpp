@@ -20,7 +20,11 @@ std::string indexName(const TableDefinition& table, const RealIndex& index) {
     return "#" + std::to_string(index.number);
 }
 
+// Columns are mostly numbered by their position: that one is tried first.
 const Value& valueOf(const TableDefinition& table, std::span<const Value> values, uint16_t number) {
+    if (number < table.columns.size() && number < values.size() && table.columns[number].number == number) {
+        return values[number];
+    }
     for (size_t i = 0; i < table.columns.size() && i < values.size(); ++i) {
         if (table.columns[i].number == number) return values[i];
     }
