@@ -12,6 +12,7 @@
 
 #include "jet/catalog.h"
 #include "create/system_tables.h"
+#include "create/new_table.h"
 #include "create/table_definition.h"
 #include "jet/format.h"
 #include "jet/header.h"
@@ -25,7 +26,6 @@ namespace jet {
 
 namespace {
 
-using wr::LongValueMaps;
 
 const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
 const uint32_t kPageSize = kLayout.pageSize;
@@ -63,14 +63,6 @@ private:
     std::vector<std::shared_ptr<std::vector<uint8_t>>> pages_;
 };
 
-struct NewTable {
-    TableDefinition def;
-    std::vector<LongValueMaps> longValueMaps;
-    std::vector<uint32_t> definitionPages;
-};
-
-bool isLongValue(ColumnType t) { return t == ColumnType::Memo || t == ColumnType::Ole; }
-
 std::vector<uint8_t> headerPage(double now) {
     std::vector<uint8_t> page(kPageSize, 0);
     std::span<uint8_t> b(page);
@@ -97,68 +89,32 @@ std::vector<uint8_t> headerPage(double now) {
     return page;
 }
 
-// Lays out the tables and gives each its definition pages and map rows.
-std::vector<NewTable> planTables(const DatabaseSchema& schema, MemoryPages& pages) {
-    std::vector<NewTable> tables;
-    for (const TableSchema& s : wr::systemTableSchemas()) {
-        tables.push_back({wr::layoutTable(s, wr::kSystemTable), {}, {}});
-    }
-    for (const TableSchema& s : schema.tables) tables.push_back({wr::layoutTable(s, wr::kUserTable), {}, {}});
-
-    // Map rows: two per table and two per memo or OLE column, on map pages.
-    std::vector<uint32_t*> mapSlots;
-    for (NewTable& t : tables) {
-        mapSlots.push_back(&t.def.usageMap);
-        mapSlots.push_back(&t.def.freeMap);
-        for (const Column& c : t.def.columns) {
-            if (isLongValue(c.type)) t.longValueMaps.push_back({c.number, 0, 0});
-        }
-        for (LongValueMaps& m : t.longValueMaps) {
-            mapSlots.push_back(&m.usedMap);
-            mapSlots.push_back(&m.freeMap);
-        }
-        for (RealIndex& index : t.def.realIndexes) mapSlots.push_back(&index.usageMap);
-    }
+// Lays out the tables and gives each its definition pages, map rows and
+// index roots.
+std::vector<wr::NewTable> planTables(const DatabaseSchema& schema, MemoryPages& pages) {
+    std::vector<wr::NewTable> tables;
+    for (const TableSchema& s : wr::systemTableSchemas()) tables.push_back(wr::planNewTable(s, wr::kSystemTable));
+    for (const TableSchema& s : schema.tables) tables.push_back(wr::planNewTable(s, wr::kUserTable));
     // System definitions take pages 2 to 5; then the map pages.
     for (size_t i = 0; i < 4; ++i) {
-        tables[i].definitionPages = {static_cast<uint32_t>(wr::kFirstSystemTablePage + i)};
-        tables[i].def.firstPage = tables[i].definitionPages[0];
+        tables[i].def.firstPage = static_cast<uint32_t>(wr::kFirstSystemTablePage + i);
+        tables[i].def.pages = {tables[i].def.firstPage};
     }
     while (pages.pageCount() < wr::kFirstSystemTablePage + 4) pages.allocate();
-    uint32_t mapPage = 0;
-    std::vector<uint8_t> emptyMap = wr::emptyUsageMapRow();
-    for (uint32_t* slot : mapSlots) {
-        std::optional<uint16_t> row;
-        if (mapPage != 0) row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
-        if (!row) {
-            mapPage = pages.allocate();
-            wr::initDataPage(pages.modify(mapPage), kLayout, 0);
-            row = wr::addRow(pages.modify(mapPage), kLayout, emptyMap);
-        }
-        *slot = wr::rowPointer(mapPage, *row);
+    std::vector<uint32_t*> mapSlots;
+    for (wr::NewTable& t : tables) {
+        std::vector<uint32_t*> own = wr::mapSlotsOf(t);
+        mapSlots.insert(mapSlots.end(), own.begin(), own.end());
     }
+    wr::placeMapRows(pages, mapSlots);
     // User table definitions follow, each on as many pages as it needs.
-    for (size_t i = 4; i < tables.size(); ++i) {
-        NewTable& t = tables[i];
-        size_t length = wr::encodeTableDefinition(t.def, t.longValueMaps).size();
-        uint32_t count = wr::tableDefinitionPageCount(length, kPageSize);
-        for (uint32_t k = 0; k < count; ++k) t.definitionPages.push_back(pages.allocate());
-        t.def.firstPage = t.definitionPages[0];
-    }
-    for (NewTable& t : tables) t.def.pages = t.definitionPages;
-    // Each index starts as one empty leaf, its root.
-    for (NewTable& t : tables) {
-        for (RealIndex& index : t.def.realIndexes) {
-            index.firstPage = pages.allocate();
-            wr::initIndexLeaf(pages.modify(index.firstPage), kLayout, t.def.firstPage);
-            wr::setUsageMapBit(pages, index.usageMap, index.firstPage, true);
-        }
-    }
+    for (size_t i = 4; i < tables.size(); ++i) wr::allocateDefinitionPages(pages, tables[i]);
+    for (wr::NewTable& t : tables) wr::createIndexRoots(pages, t);
     return tables;
 }
 
-void fillCatalog(std::vector<NewTable>& tables, MemoryPages& pages, double now) {
-    NewTable& catalog = tables[0];
+void fillCatalog(std::vector<wr::NewTable>& tables, MemoryPages& pages, double now) {
+    wr::NewTable& catalog = tables[0];
     std::vector<std::vector<Value>> rows = wr::baseCatalogRows(now);
     for (size_t i = 4; i < tables.size(); ++i) {
         rows.push_back(wr::catalogRow(static_cast<int32_t>(tables[i].def.firstPage),
@@ -171,12 +127,8 @@ void fillCatalog(std::vector<NewTable>& tables, MemoryPages& pages, double now) 
     catalog.def.rowCount = appender.appended();
 }
 
-void writeDefinitions(const std::vector<NewTable>& tables, MemoryPages& pages) {
-    for (const NewTable& t : tables) {
-        std::vector<uint8_t> stream = wr::encodeTableDefinition(t.def, t.longValueMaps);
-        auto split = wr::tableDefinitionPages(stream, t.definitionPages, kPageSize);
-        for (size_t k = 0; k < split.size(); ++k) pages.put(t.definitionPages[k], split[k]);
-    }
+void writeDefinitions(const std::vector<wr::NewTable>& tables, MemoryPages& pages) {
+    for (const wr::NewTable& t : tables) wr::writeDefinition(pages, t);
 }
 
 void writeFreePageMap(MemoryPages& pages) {
@@ -192,7 +144,7 @@ std::vector<uint8_t> buildDatabaseImage(const DatabaseSchema& schema, double now
     MemoryPages pages;
     pages.allocate();  // 0: header
     pages.allocate();  // 1: free-page map
-    std::vector<NewTable> tables = planTables(schema, pages);
+    std::vector<wr::NewTable> tables = planTables(schema, pages);
     fillCatalog(tables, pages, now);
     writeDefinitions(tables, pages);
     pages.put(0, headerPage(now));
