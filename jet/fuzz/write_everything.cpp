@@ -1,5 +1,6 @@
 #include "write_everything.h"
 
+#include "jet/add_tables.h"
 #include "jet/database.h"
 
 namespace jet {
@@ -52,6 +53,15 @@ long changeTable(Database& database, const std::string& table) {
     return stored;
 }
 
+// A table with a primary key, a unique text index and a memo, as the
+// migration's new tables have them.
+DatabaseSchema addedTable() {
+    TableSchema table{"Fuzz added",
+                      {{"Id", ColumnType::Long, 0}, {"Code", ColumnType::Text, 40}, {"Note", ColumnType::Memo, 0}},
+                      {{"PrimaryKey", {"Id"}, true, true}, {"ByCode", {"Code"}, true, false}}};
+    return DatabaseSchema{{table}};
+}
+
 }  // namespace
 
 long writeEverything(std::span<const uint8_t> bytes, const std::string& name) {
@@ -62,6 +72,7 @@ long writeEverything(std::span<const uint8_t> bytes, const std::string& name) {
     if (!tables) return 0;
     long stored = 0;
     for (const std::string& table : *tables) stored += changeTable(**database, table);
+    if (addTables(**database, addedTable(), 45000.5)) stored += changeTable(**database, "Fuzz added");
     (void)(*database)->close();
     return stored;
 }

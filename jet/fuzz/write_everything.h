@@ -1,7 +1,8 @@
 // Opens bytes as a database for writing and changes every user table the
 // way the record transfer does: deletes records, adds records with a value
 // in every column (a memo long enough to leave the row), then reads the
-// table again. Errors are expected for damaged input; crashes, hangs,
+// table again; then adds a table to the file and writes it the same way.
+// Errors are expected for damaged input; crashes, hangs,
 // runaway memory and exceptions other than the engine's own are not.
 #pragma once
 

@@ -11,20 +11,11 @@
 #include "platform/vb_error.h"
 #include "read_only.h"
 #include "shared_file.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -87,9 +78,9 @@ void FileSystem::fileCopy(std::string_view from, std::string_view to) {
         detail::refuseReadOnlyFile(dstHost.c_str(), "FileCopy", dst);
         detail::unshareFile(dstHost.c_str(), detail::Content::Replace, "FileCopy", dst);
     }
-    Fd in(::open(srcHost.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(srcHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) throwFromErrno(errno, "FileCopy", src.text());
-    Fd out(::open(dstHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777));
+    UniqueFd out(::open(dstHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777));
     if (out.fd < 0) throwFromErrno(errno, "FileCopy", dst.text(), Missing::Path);
     if (int err = copyBytes(in.fd, out.fd)) throwFromErrno(err, "FileCopy", dst.text());
     // The copy keeps the source's time, mode and DOS attributes, as on Windows.

@@ -10,19 +10,10 @@
 
 #include "dos_attributes.h"
 #include "platform/vb_error.h"
+#include "platform/unique_fd.h"
 
 namespace platform::detail {
 namespace {
-
-struct Fd {
-    explicit Fd(int value) : fd(value) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int fd;
-};
 
 std::string hiddenNameBeside(const std::string& host) {
     static std::atomic<unsigned> counter{0};
@@ -34,7 +25,7 @@ std::string hiddenNameBeside(const std::string& host) {
 // Writes the content, times, mode and DOS bits of `in` into the new file
 // `temp`; returns 0 or an errno value.
 int copyInto(int in, const struct stat& st, const std::string& temp, const char* source) {
-    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
     if (out.fd < 0) return errno;
     char buf[1 << 16];
     for (;;) {
@@ -69,7 +60,7 @@ void unshareFile(const char* hostPath, Content content, std::string_view routine
         if (::unlink(hostPath) != 0) throwFromErrno(errno, routine, path.text());
         return;
     }
-    Fd in(::open(hostPath, O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(hostPath, O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) throwFromErrno(errno, routine, path.text());
     const std::string temp = hiddenNameBeside(hostPath);
     int err = copyInto(in.fd, st, temp, hostPath);

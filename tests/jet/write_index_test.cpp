@@ -36,16 +36,6 @@ struct Row {
     }
 };
 
-std::vector<std::string> sortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 std::unique_ptr<jet::Database> openWritable(const std::string& path) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadWrite);
     EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message());

@@ -114,16 +114,6 @@ void expectSound(const std::string& db, const std::string& when) {
     EXPECT_EQ(tableShape(db, "Orders").findings, std::vector<std::string>{}) << when;
 }
 
-std::vector<std::string> sortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 void expectReadersRead(const std::string& db, const std::map<int, Order>& orders) {
     std::vector<std::string> expected;
     for (const auto& [id, order] : orders) expected.push_back(order.line());

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,18 @@ inline void expectAllReaders(const std::string& db, const std::string& table, co
         EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
         EXPECT_EQ(firstDifference(header_and_rows, printed.out), "") << name;
     }
+}
+
+// The rows of a printed table without its header line, sorted: for
+// comparing readers that list rows in different orders.
+inline std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.

@@ -11,6 +11,7 @@
 
 #include "platform/attributes.h"
 #include "platform/vb_error.h"
+#include "platform/unique_fd.h"
 
 namespace shiftwell {
 namespace {
@@ -20,16 +21,6 @@ constexpr std::uint64_t kMaxPendingBytes = 512ull << 20;
 constexpr std::size_t kChunk = 1 << 20;
 
 // Closes a descriptor on every way out.
-struct Fd {
-    explicit Fd(int value) : fd(value) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int fd;
-};
-
 [[noreturn]] void fail(int err, const std::string& what) {
     platform::throwFromErrno(err, "VerifiedCopier", what);
 }
@@ -110,14 +101,14 @@ bool VerifiedCopier::shareInto(const std::string& sourceHost, Pending& pending) 
 
 void VerifiedCopier::writeCopy(const std::string& sourceHost, const std::string& target, Pending pending) {
     const std::string& source = pending.source;
-    Fd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::UniqueFd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) fail(errno, source);
     struct stat sst;
     if (::fstat(in.fd, &sst) != 0) fail(errno, source);
     if (S_ISDIR(sst.st_mode)) {
         throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
     }
-    Fd out(::open(pending.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    platform::UniqueFd out(::open(pending.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
     try {
         const auto size = static_cast<std::uint64_t>(sst.st_size);
@@ -210,7 +201,7 @@ std::size_t VerifiedCopier::commit() {
     std::set<std::uint64_t> flushed, unflushed;
     for (const Pending& p : pending_) {
         if (flushed.count(p.device) != 0 || unflushed.count(p.device) != 0) continue;
-        Fd fd(::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC));
+        platform::UniqueFd fd(::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC));
         (fd.fd >= 0 && ::syncfs(fd.fd) == 0 ? flushed : unflushed).insert(p.device);
     }
     hosts_.forget();
