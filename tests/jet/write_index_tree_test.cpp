@@ -3,7 +3,8 @@
 // empty leave their trees, and a row refused late in a transaction leaves
 // the file as it was. After every step jettool check finds nothing and
 // each tree keeps its shape (index_shape.h); at the end both independent
-// readers read every row.
+// readers read every row, in a file we create and in a table added to a
+// file Access made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,16 @@ std::string createOrders(const ScratchDir& dir) {
     writeText(dir.file("schema.json"), kSchema);
     Output created = jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json")));
     EXPECT_EQ(created.status, 0) << created.err;
+    return db;
+}
+
+// The same table added to a copy of a file Access made, whose catalog has
+// indexes of its own.
+std::string addOrdersToAccessFile(const ScratchDir& dir) {
+    const std::string db = copySample(dir, "testV2000.mdb");
+    writeText(dir.file("schema.json"), kSchema);
+    Output added = jettool("add-tables " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json")));
+    EXPECT_EQ(added.status, 0) << added.err;
     return db;
 }
 
@@ -156,10 +167,8 @@ private:
 // transaction), adds some one by one, then deletes a run of ids, every
 // code of one first letter and every date of one month (runs of entries
 // that leave whole pages empty) and a few more at random.
-TEST(JetIndexTree, SeededChangesGrowAndShrinkEveryTree) {
-    ScratchDir dir("index-tree-seeded");
-    const std::string db = createOrders(dir);
-    RandomOrders random(1405);
+void seededChanges(const ScratchDir& dir, const std::string& db, unsigned seed) {
+    RandomOrders random(seed);
     std::map<int, Order> held;
     size_t deepest = 0;
     for (int round = 0; round < 5; ++round) {
@@ -200,6 +209,18 @@ TEST(JetIndexTree, SeededChangesGrowAndShrinkEveryTree) {
     importOrders(dir, db, again);
     expectSound(db, "refilled");
     expectReadersRead(db, held);
+}
+
+TEST(JetIndexTree, SeededChangesGrowAndShrinkEveryTree) {
+    ScratchDir dir("index-tree-seeded");
+    seededChanges(dir, createOrders(dir), 1405);
+}
+
+TEST(JetIndexTree, SeededChangesInATableAddedToAnAccessFile) {
+    ScratchDir dir("index-tree-seeded-access");
+    const std::string db = addOrdersToAccessFile(dir);
+    seededChanges(dir, db, 2718);
+    expectAllReaders(db, "Table1", jetExport(samplePath("testV2000.mdb"), "Table1").out);
 }
 
 // Keys arriving in order (every entry goes in last), in reverse order
