@@ -1,6 +1,7 @@
 #include "write/index_entries.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace jet::wr {
 
@@ -40,6 +41,12 @@ void IndexEntries::erase(size_t at) {
 void IndexEntries::replace(size_t at, std::string_view entry) {
     const size_t begin = start(at);
     const size_t length = ends_[at] - begin;
+    if (entry.size() == length) {
+        // Mostly a node's entry for a child whose last entry changed: the
+        // same size, written over in place.
+        std::memcpy(bytes_.data() + begin, entry.data(), length);
+        return;
+    }
     bytes_.replace(begin, length, entry);
     shiftEnds(at, static_cast<int64_t>(entry.size()) - static_cast<int64_t>(length));
 }

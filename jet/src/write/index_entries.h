@@ -49,6 +49,7 @@ public:
     size_t bytes(size_t first, size_t end) const { return start(end) - start(first); }
     size_t bytes() const { return bytes_.size(); }
 
+    // The entry's bytes lie outside this buffer (insert and replace).
     void insert(size_t at, std::string_view entry);
     void push_back(std::string_view entry) { insert(size(), entry); }
     void erase(size_t at);
