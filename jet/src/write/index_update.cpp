@@ -1,5 +1,8 @@
 #include "write/index_update.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "jet/csv_export.h"
 #include "jet/error.h"
 #include "read/index_key.h"
@@ -77,7 +80,8 @@ IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
         tree.name = indexName(table, index);
         trees_.push_back(std::move(tree));
     }
-    pending_.resize(trees_.size());
+    // The views of waitingKeys need the entries' strings to stay where they are.
+    for (Tree& tree : trees_) tree.waiting.resize(kWaitingRows);
 }
 
 IndexBTree& IndexUpdater::open(Tree& tree) {
@@ -116,27 +120,51 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
     entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
 }
 
+bool IndexUpdater::holdsKey(Tree& tree, std::string_view key) {
+    return tree.waitingKeys.contains(key) || open(tree).holdsKey(key);
+}
+
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     // Every index's entry and check first, so that a refused row leaves
     // every index as it was.
-    for (size_t i = 0; i < trees_.size(); ++i) {
-        Tree& tree = trees_[i];
+    for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
-        pending_[i].clear();
         const bool allNull = allIndexColumnsNull(table_, index, values);
-        if (index.ignoresNulls() && allNull) continue;
-        entryInto(tree, values, location, true, pending_[i]);
-        if (index.isUnique() && !allNull && open(tree).holdsKey(keyOf(pending_[i]))) {
+        tree.adds = !(index.ignoresNulls() && allNull);
+        if (!tree.adds) continue;
+        std::string& entry = tree.waiting[tree.waitingCount];
+        entryInto(tree, values, location, true, entry);
+        tree.keepsUnique = index.isUnique() && !allNull;
+        if (tree.keepsUnique && holdsKey(tree, keyOf(entry))) {
             throw UsageError("index '" + tree.name + "' is unique and already holds " +
                              valuesText(table_, index, values));
         }
     }
-    for (size_t i = 0; i < trees_.size(); ++i) {
-        if (!pending_[i].empty()) open(trees_[i]).insert(pending_[i]);
+    for (Tree& tree : trees_) {
+        if (!tree.adds) continue;
+        const std::string& entry = tree.waiting[tree.waitingCount++];
+        if (tree.keepsUnique) tree.waitingKeys.insert(keyOf(entry));
     }
+    if (++waitingRows_ == kWaitingRows) insertWaiting();
+}
+
+void IndexUpdater::insertWaiting() {
+    for (Tree& tree : trees_) {
+        if (tree.waitingCount == 0) continue;
+        order_.resize(tree.waitingCount);
+        std::iota(order_.begin(), order_.end(), 0);
+        // No two entries are equal: their row pointers differ.
+        auto before = [&](uint32_t a, uint32_t b) { return bytesBefore(tree.waiting[a], tree.waiting[b]); };
+        if (!std::is_sorted(order_.begin(), order_.end(), before)) std::sort(order_.begin(), order_.end(), before);
+        for (uint32_t at : order_) open(tree).insert(tree.waiting[at]);
+        tree.waitingCount = 0;
+        tree.waitingKeys.clear();
+    }
+    waitingRows_ = 0;
 }
 
 void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
+    insertWaiting();
     for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
         if (index.ignoresNulls() && allIndexColumnsNull(table_, index, values)) continue;
@@ -152,6 +180,7 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
 }
 
 void IndexUpdater::finish() {
+    insertWaiting();
     for (Tree& tree : trees_) {
         if (tree.pages) tree.pages->flush();
     }

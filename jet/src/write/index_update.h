@@ -1,12 +1,20 @@
 // Keeping a table's indexes current while its rows change: each row added
 // or deleted adds or removes its entry in every real index, in place (see
 // write/index_btree.h), within the caller's write transaction.
+//
+// Added rows' entries wait, up to kWaitingRows rows, and go into each tree
+// sorted: entries of nearby keys then reach their leaf one after the other
+// (the ten symbols of a run of orders, each at its own place in the tree,
+// become ten runs). The checks of a unique index look at the waiting keys
+// too, so a row is refused at once as before.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "jet/row_location.h"
@@ -32,17 +40,32 @@ public:
     void add(std::span<const Value> values, RowLocation location);
     // The entries of a row about to be deleted.
     void remove(std::span<const Value> values, RowLocation location);
-    // Writes the index pages that changed.
+    // Puts the waiting entries into their trees and writes the index pages
+    // that changed.
     void finish();
+
+    static constexpr size_t kWaitingRows = 1024;
 
 private:
     struct Tree {
         const RealIndex* index = nullptr;
         std::string name;
         std::unique_ptr<IndexBTree> pages;  // opened on first use
+        // Entries not in the tree yet, the first waitingCount of them (their
+        // buffers kept from batch to batch: kWaitingRows, made once).
+        std::vector<std::string> waiting;
+        size_t waitingCount = 0;
+        // A unique index's waiting keys (views of the waiting entries).
+        std::unordered_set<std::string_view> waitingKeys;
+        // add(): whether the row gets an entry, and one whose key must stay unique.
+        bool adds = false;
+        bool keepsUnique = false;
     };
 
     IndexBTree& open(Tree& tree);
+    bool holdsKey(Tree& tree, std::string_view key);
+    // The waiting entries into their trees, sorted.
+    void insertWaiting();
     // The key, then the row's page (3 bytes) and slot, into entry (its
     // buffer reused from row to row).
     void entryInto(const Tree& tree, std::span<const Value> values, RowLocation location, bool forAdding,
@@ -51,7 +74,8 @@ private:
     PageAccess& pages_;
     const TableDefinition& table_;
     std::vector<Tree> trees_;
-    std::vector<std::string> pending_;  // add(): the entries of the row, by tree
+    size_t waitingRows_ = 0;
+    std::vector<uint32_t> order_;  // insertWaiting(): the waiting entries sorted
     mutable std::vector<uint8_t> keyScratch_;  // reused from key to key
 };
 
