@@ -219,8 +219,15 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
         const std::string_view above = parent.entries[slot];
         const std::string_view last = orderedPart(node, node.entries.back());
         if (above.substr(0, above.size() - index_entry::kChildPageSize) == last) return;
-        entryAboveInto(node, scratch_);
-        parent.entries.replace(slot, scratch_);
+        if (above.size() == last.size() + index_entry::kChildPageSize) {
+            // The same child page after a key of the same size.
+            parent.entries.overwrite(slot, last);
+        } else {
+            entryAboveInto(node, scratch_);
+            parent.entries.replace(slot, scratch_);
+        }
+        // The parent's own last entry changed only when it was that one.
+        lastChanged = slot + 1 == parent.entries.size();
         --depth;
         insertedAt = kNone;
     }

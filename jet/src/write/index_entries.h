@@ -63,6 +63,10 @@ public:
     void push_back(std::string_view entry) { insert(size(), entry); }
     void erase(size_t at);
     void replace(size_t at, std::string_view entry);
+    // Writes the bytes over the start of the entry (no longer than it).
+    void overwrite(size_t at, std::string_view bytes) {
+        std::memcpy(bytes_.data() + placed(start(at)), bytes.data(), bytes.size());
+    }
     // The entries [first, end), copied.
     IndexEntries slice(size_t first, size_t end) const;
     // Keeps the first count entries.

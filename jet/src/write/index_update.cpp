@@ -1,7 +1,6 @@
 #include "write/index_update.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "jet/csv_export.h"
 #include "jet/error.h"
@@ -53,6 +52,16 @@ std::string valuesText(const TableDefinition& table, const RealIndex& index,
 
 void appendBigEndian(std::string& out, uint32_t value, size_t size) {
     for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
+}
+
+// The first eight bytes of an entry, most significant first (zeros past
+// its end).
+uint64_t leadingBytes(std::string_view entry) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        value = value << 8 | (i < entry.size() ? static_cast<uint8_t>(entry[i]) : 0);
+    }
+    return value;
 }
 
 // The key of an entry: its bytes before the row pointer.
@@ -151,12 +160,17 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
 void IndexUpdater::insertWaiting() {
     for (Tree& tree : trees_) {
         if (tree.waitingCount == 0) continue;
-        order_.resize(tree.waitingCount);
-        std::iota(order_.begin(), order_.end(), 0);
-        // No two entries are equal: their row pointers differ.
-        auto before = [&](uint32_t a, uint32_t b) { return bytesBefore(tree.waiting[a], tree.waiting[b]); };
+        // Each entry with its first eight bytes as a number (zeros past its
+        // end): a smaller number is a smaller entry, equal ones compare
+        // whole. No two entries are equal: their row pointers differ.
+        order_.clear();
+        for (uint32_t at = 0; at < tree.waitingCount; ++at) order_.push_back({leadingBytes(tree.waiting[at]), at});
+        auto before = [&](const Waiting& a, const Waiting& b) {
+            if (a.leading != b.leading) return a.leading < b.leading;
+            return bytesBefore(tree.waiting[a.at], tree.waiting[b.at]);
+        };
         if (!std::is_sorted(order_.begin(), order_.end(), before)) std::sort(order_.begin(), order_.end(), before);
-        for (uint32_t at : order_) open(tree).insert(tree.waiting[at]);
+        for (const Waiting& waiting : order_) open(tree).insert(tree.waiting[waiting.at]);
         tree.waitingCount = 0;
         tree.waitingKeys.clear();
     }

@@ -75,7 +75,11 @@ private:
     const TableDefinition& table_;
     std::vector<Tree> trees_;
     size_t waitingRows_ = 0;
-    std::vector<uint32_t> order_;  // insertWaiting(): the waiting entries sorted
+    struct Waiting {
+        uint64_t leading = 0;  // the entry's first eight bytes
+        uint32_t at = 0;       // its place in waiting
+    };
+    std::vector<Waiting> order_;  // insertWaiting(): the waiting entries sorted
     mutable std::vector<uint8_t> keyScratch_;  // reused from key to key
 };
 
