@@ -277,6 +277,11 @@ TEST(JetIndexTree, ARowRefusedLateInATransactionChangesNothing) {
         const char* name;
         Order repeated;  // comes after 3000 good rows
         std::string cause;
+        // The row repeated is the one of the import at this place (its
+        // entries still wait to go into the trees): -1 for none; its id
+        // (else its code) is repeated.
+        int fromImport = -1;
+        bool itsId = false;
     };
     Order sameCode = taken;
     sameCode.id = -7;
@@ -287,18 +292,34 @@ TEST(JetIndexTree, ARowRefusedLateInATransactionChangesNothing) {
          "line 3002: index 'ByCode' is unique and already holds \"" + taken.code + "\""},
         {"an id the primary key holds", sameId,
          "line 3002: index 'PrimaryKey' is unique and already holds " + std::to_string(taken.id)},
+        {"a code of a row ten lines before", sameCode, "line 3002: index 'ByCode' is unique and already holds ",
+         2990},
+        {"an id of a row ten lines before", sameId, "line 3002: index 'PrimaryKey' is unique and already holds ",
+         2990, true},
     };
     for (const auto& c : cases) {
         std::map<int, Order> scratch = held;
         std::vector<Order> rows;
         for (int i = 0; i < 3000; ++i) rows.push_back(random.next(scratch));
-        rows.push_back(c.repeated);
+        Order repeated = c.repeated;
+        std::string cause = c.cause;
+        if (c.fromImport >= 0) {
+            const Order& earlier = rows[static_cast<size_t>(c.fromImport)];
+            if (c.itsId) {
+                repeated.id = earlier.id;
+                cause += std::to_string(earlier.id);
+            } else {
+                repeated.code = earlier.code;
+                cause += "\"" + earlier.code + "\"";
+            }
+        }
+        rows.push_back(repeated);
         std::string csv = std::string(kHeader) + "\n";
         for (const auto& order : rows) csv += order.csv() + "\n";
         writeText(dir.file("late.csv"), csv);
         Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("late.csv")));
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("late.csv") + ": " + c.cause + "\n")
+        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("late.csv") + ": " + cause + "\n")
             << c.name;
         EXPECT_TRUE(readText(db) == before) << c.name << ": the file changed";
     }

@@ -89,8 +89,10 @@ IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
         tree.name = indexName(table, index);
         trees_.push_back(std::move(tree));
     }
-    // The views of waitingKeys need the entries' strings to stay where they are.
-    for (Tree& tree : trees_) tree.waiting.resize(kWaitingRows);
+    for (Tree& tree : trees_) {
+        tree.waiting.resize(kWaitingRows);
+        if (tree.index->isUnique()) tree.waitingKeys.assign(2 * kWaitingRows, 0);
+    }
 }
 
 IndexBTree& IndexUpdater::open(Tree& tree) {
@@ -129,8 +131,19 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
     entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
 }
 
+size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
+    // FNV-1a.
+    uint64_t hash = 0xcbf29ce484222325;
+    for (char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+    const size_t mask = tree.waitingKeys.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint32_t place = tree.waitingKeys[slot];
+        if (place == 0 || keyOf(tree.waiting[place - 1]) == key) return slot;
+    }
+}
+
 bool IndexUpdater::holdsKey(Tree& tree, std::string_view key) {
-    return tree.waitingKeys.contains(key) || open(tree).holdsKey(key);
+    return tree.waitingKeys[keySlot(tree, key)] != 0 || open(tree).holdsKey(key);
 }
 
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
@@ -152,7 +165,7 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         if (!tree.adds) continue;
         const std::string& entry = tree.waiting[tree.waitingCount++];
-        if (tree.keepsUnique) tree.waitingKeys.insert(keyOf(entry));
+        if (tree.keepsUnique) tree.waitingKeys[keySlot(tree, keyOf(entry))] = static_cast<uint32_t>(tree.waitingCount);
     }
     if (++waitingRows_ == kWaitingRows) insertWaiting();
 }
@@ -172,7 +185,7 @@ void IndexUpdater::insertWaiting() {
         if (!std::is_sorted(order_.begin(), order_.end(), before)) std::sort(order_.begin(), order_.end(), before);
         for (const Waiting& waiting : order_) open(tree).insert(tree.waiting[waiting.at]);
         tree.waitingCount = 0;
-        tree.waitingKeys.clear();
+        std::fill(tree.waitingKeys.begin(), tree.waitingKeys.end(), 0);
     }
     waitingRows_ = 0;
 }

@@ -9,12 +9,12 @@
 // too, so a row is refused at once as before.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "jet/row_location.h"
@@ -45,6 +45,7 @@ public:
     void finish();
 
     static constexpr size_t kWaitingRows = 1024;
+    static_assert(std::has_single_bit(kWaitingRows), "the key table masks its hashes");
 
 private:
     struct Tree {
@@ -55,8 +56,10 @@ private:
         // buffers kept from batch to batch: kWaitingRows, made once).
         std::vector<std::string> waiting;
         size_t waitingCount = 0;
-        // A unique index's waiting keys (views of the waiting entries).
-        std::unordered_set<std::string_view> waitingKeys;
+        // A unique index's waiting keys: a table of their entries' places
+        // in waiting (one more; 0: free) by their hash, 2 * kWaitingRows
+        // slots, found by probing on from the hash's slot.
+        std::vector<uint32_t> waitingKeys;
         // add(): whether the row gets an entry, and one whose key must stay unique.
         bool adds = false;
         bool keepsUnique = false;
@@ -64,6 +67,8 @@ private:
 
     IndexBTree& open(Tree& tree);
     bool holdsKey(Tree& tree, std::string_view key);
+    // The slot of waitingKeys holding the key, or the free one where it goes.
+    static size_t keySlot(const Tree& tree, std::string_view key);
     // The waiting entries into their trees, sorted.
     void insertWaiting();
     // The key, then the row's page (3 bytes) and slot, into entry (its
