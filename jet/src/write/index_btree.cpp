@@ -131,7 +131,12 @@ bool IndexBTree::holdsKey(std::string_view key) {
 
 void IndexBTree::insert(std::string_view entry) {
     locate(entry);
-    size_t position = lowerBound(*last_.nodes.back(), entry);
+    const IndexNode& reached = *last_.nodes.back();
+    // Sorted entries: after the last one, when it went into this leaf.
+    const bool afterLast = &reached == insertedLeaf_ && insertedShape_ == shape_ &&
+                           insertedAt_ < reached.entries.size() &&
+                           bytesBefore(reached.entries[insertedAt_], entry);
+    size_t position = afterLast ? lowerBoundAfter(reached, entry, insertedAt_) : lowerBound(reached, entry);
     if (position == 0 && !last_.slots.empty() && last_.slots.back() > 0) {
         // Before every entry of its leaf but after those of the leaf before
         // (under the same parent): it goes last there, so that keys that
@@ -143,6 +148,9 @@ void IndexBTree::insert(std::string_view entry) {
     }
     IndexNode& leaf = *last_.nodes.back();
     leaf.entries.insert(position, entry);
+    insertedLeaf_ = &leaf;
+    insertedAt_ = position;
+    insertedShape_ = shape_;
     settle(last_, last_.pages.size() - 1, position, position + 1 == leaf.entries.size());
 }
 
@@ -152,6 +160,7 @@ bool IndexBTree::erase(std::string_view entry) {
     const size_t at = lowerBound(leaf, entry);
     if (at == leaf.entries.size() || leaf.entries[at] != entry) return false;
     leaf.entries.erase(at);
+    insertedLeaf_ = nullptr;
     settle(path, path.pages.size() - 1, kNone, at == leaf.entries.size());
     return true;
 }

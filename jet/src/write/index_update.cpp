@@ -1,6 +1,7 @@
 #include "write/index_update.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "jet/csv_export.h"
 #include "jet/error.h"
@@ -132,11 +133,20 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
 }
 
 size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
-    // FNV-1a.
-    uint64_t hash = 0xcbf29ce484222325;
-    for (char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+    // Eight bytes at a time, each word mixed in by a multiplication; the
+    // high bits, the best mixed, pick the slot.
+    uint64_t hash = key.size();
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, 8);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, key.data() + at, key.size() - at);
+    hash = (hash ^ rest) * 0x9e3779b97f4a7c15;
     const size_t mask = tree.waitingKeys.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
         const uint32_t place = tree.waitingKeys[slot];
         if (place == 0 || keyOf(tree.waiting[place - 1]) == key) return slot;
     }
