@@ -96,11 +96,36 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
         if (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe)) return true;
         const size_t depth = path.nodes.size();
         if (depth < 2 || path.slots.back() + 1 >= path.nodes[depth - 2]->entries.size()) return false;
+        // Past the next leaf's last entry (its parent's entry for it): not
+        // before its first.
+        const IndexNode& parent = *path.nodes[depth - 2];
+        const std::string_view nextLast = parent.entries[path.slots.back() + 1];
+        if (!bytesBefore(probe, nextLast.substr(0, nextLast.size() - index_entry::kChildPageSize))) return false;
         const auto next = nodes_.find(leaf.next);
         return next != nodes_.end() && !next->second.node.entries.empty() &&
                bytesBefore(probe, next->second.node.entries.front());
     };
     if (leads(last_)) return last_;
+    // Sorted keys go on into the next leaf under the same parent, when it
+    // is held and the probe is not past its last entry.
+    if (last_.shape == shape_ && last_.nodes.size() >= 2) {
+        const IndexNode& parent = *last_.nodes[last_.nodes.size() - 2];
+        const size_t slot = last_.slots.back() + 1;
+        const IndexNode& leaf = *last_.nodes.back();
+        if (slot < parent.entries.size() && !leaf.entries.empty() && bytesBefore(leaf.entries.back(), probe)) {
+            const std::string_view above = parent.entries[slot];
+            const auto next = bytesBefore(above.substr(0, above.size() - index_entry::kChildPageSize), probe)
+                                  ? nodes_.end()
+                                  : nodes_.find(childOf(above));
+            if (next != nodes_.end() && next->second.node.leaf) {
+                next->second.used = ++clock_;
+                last_.slots.back() = slot;
+                last_.pages.back() = next->first;
+                last_.nodes.back() = &next->second.node;
+                if (leads(last_)) return last_;
+            }
+        }
+    }
     for (Path& earlier : earlier_) {
         if (leads(earlier)) {
             std::swap(earlier, last_);
