@@ -55,6 +55,22 @@ void appendBigEndian(std::string& out, uint32_t value, size_t size) {
     for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
 }
 
+// Eight bytes at a time, each word mixed in by a multiplication (the
+// high half, the best mixed, picks a key's slot; the low half tells keys
+// in the same slot apart before their bytes are compared).
+uint64_t keyHash(std::string_view key) {
+    uint64_t hash = key.size();
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, 8);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, key.data() + at, key.size() - at);
+    return (hash ^ rest) * 0x9e3779b97f4a7c15;
+}
+
 // The first eight bytes of an entry, most significant first (zeros past
 // its end).
 uint64_t leadingBytes(std::string_view entry) {
@@ -133,22 +149,13 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
 }
 
 size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
-    // Eight bytes at a time, each word mixed in by a multiplication; the
-    // high bits, the best mixed, pick the slot.
-    uint64_t hash = key.size();
-    size_t at = 0;
-    for (; at + 8 <= key.size(); at += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, key.data() + at, 8);
-        hash = (hash ^ word) * 0x9e3779b97f4a7c15;
-    }
-    uint64_t rest = 0;
-    std::memcpy(&rest, key.data() + at, key.size() - at);
-    hash = (hash ^ rest) * 0x9e3779b97f4a7c15;
+    const uint64_t hash = keyHash(key);
     const size_t mask = tree.waitingKeys.size() - 1;
     for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t place = tree.waitingKeys[slot];
-        if (place == 0 || keyOf(tree.waiting[place - 1]) == key) return slot;
+        const uint64_t held = tree.waitingKeys[slot];
+        const auto place = static_cast<uint32_t>(held);
+        if (place == 0) return slot;
+        if (held >> 32 == (hash & 0xFFFFFFFF) && keyOf(tree.waiting[place - 1]) == key) return slot;
     }
 }
 
@@ -175,7 +182,10 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     for (Tree& tree : trees_) {
         if (!tree.adds) continue;
         const std::string& entry = tree.waiting[tree.waitingCount++];
-        if (tree.keepsUnique) tree.waitingKeys[keySlot(tree, keyOf(entry))] = static_cast<uint32_t>(tree.waitingCount);
+        if (tree.keepsUnique) {
+            const std::string_view key = keyOf(entry);
+            tree.waitingKeys[keySlot(tree, key)] = (keyHash(key) & 0xFFFFFFFF) << 32 | tree.waitingCount;
+        }
     }
     if (++waitingRows_ == kWaitingRows) insertWaiting();
 }

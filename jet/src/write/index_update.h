@@ -57,9 +57,10 @@ private:
         std::vector<std::string> waiting;
         size_t waitingCount = 0;
         // A unique index's waiting keys: a table of their entries' places
-        // in waiting (one more; 0: free) by their hash, 2 * kWaitingRows
-        // slots, found by probing on from the hash's slot.
-        std::vector<uint32_t> waitingKeys;
+        // in waiting (one more; 0: free) under the low half of their hash,
+        // by the high half: 2 * kWaitingRows slots, found by probing on
+        // from the hash's slot.
+        std::vector<uint64_t> waitingKeys;
         // add(): whether the row gets an entry, and one whose key must stay unique.
         bool adds = false;
         bool keepsUnique = false;
