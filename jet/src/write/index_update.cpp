@@ -1,6 +1,7 @@
 #include "write/index_update.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "jet/csv_export.h"
@@ -51,10 +52,6 @@ std::string valuesText(const TableDefinition& table, const RealIndex& index,
     return index.columns.size() > 1 ? "(" + text + ")" : text;
 }
 
-void appendBigEndian(std::string& out, uint32_t value, size_t size) {
-    for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
-}
-
 // Eight bytes at a time, each word mixed in by a multiplication (the
 // high half, the best mixed, picks a key's slot; the low half tells keys
 // in the same slot apart before their bytes are compared).
@@ -74,10 +71,10 @@ uint64_t keyHash(std::string_view key) {
 // The first eight bytes of an entry, most significant first (zeros past
 // its end).
 uint64_t leadingBytes(std::string_view entry) {
+    std::array<uint8_t, 8> bytes{};
+    std::memcpy(bytes.data(), entry.data(), std::min(entry.size(), bytes.size()));
     uint64_t value = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        value = value << 8 | (i < entry.size() ? static_cast<uint8_t>(entry[i]) : 0);
-    }
+    for (uint8_t byte : bytes) value = value << 8 | byte;
     return value;
 }
 
@@ -144,8 +141,12 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
                          " takes " + std::to_string(entry.size()) + " bytes, more than the " +
                          std::to_string(kMaxKeyBytes) + " an entry holds");
     }
-    appendBigEndian(entry, location.page, 3);
-    entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
+    const size_t keySize = entry.size();
+    entry.resize(keySize + index_entry::kRowPointerSize);
+    entry[keySize] = static_cast<char>(static_cast<uint8_t>(location.page >> 16));
+    entry[keySize + 1] = static_cast<char>(static_cast<uint8_t>(location.page >> 8));
+    entry[keySize + 2] = static_cast<char>(static_cast<uint8_t>(location.page));
+    entry[keySize + 3] = static_cast<char>(static_cast<uint8_t>(location.slot));
 }
 
 size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
