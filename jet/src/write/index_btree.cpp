@@ -221,7 +221,8 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             lastChanged = true;
             continue;
         }
-        if (storedSize(node, pages_.layout()) > capacity_) {
+        // Stored, the entries take their bytes at most (less what they share).
+        if (node.entries.bytes() > capacity_ && storedSize(node, pages_.layout()) > capacity_) {
             if (depth == 0) {
                 splitRoot(node, insertedAt);
                 return;
