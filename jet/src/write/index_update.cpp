@@ -103,10 +103,6 @@ IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
         tree.name = indexName(table, index);
         trees_.push_back(std::move(tree));
     }
-    for (Tree& tree : trees_) {
-        tree.waiting.resize(kWaitingRows);
-        if (tree.index->isUnique()) tree.waitingKeys.assign(2 * kWaitingRows, 0);
-    }
 }
 
 IndexBTree& IndexUpdater::open(Tree& tree) {
@@ -161,7 +157,23 @@ size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
 }
 
 bool IndexUpdater::holdsKey(Tree& tree, std::string_view key) {
-    return tree.waitingKeys[keySlot(tree, key)] != 0 || open(tree).holdsKey(key);
+    const bool waits = !tree.waitingKeys.empty() && tree.waitingKeys[keySlot(tree, key)] != 0;
+    return waits || open(tree).holdsKey(key);
+}
+
+// The table stays at most half full: it doubles (from 16 slots) as
+// entries come, so that a single row takes little.
+void IndexUpdater::rememberKey(Tree& tree, uint32_t place) {
+    if (2 * tree.waitingCount > tree.waitingKeys.size()) {
+        const std::vector<uint64_t> held = std::move(tree.waitingKeys);
+        tree.waitingKeys.assign(std::max<size_t>(16, 2 * held.size()), 0);
+        for (uint64_t slot : held) {
+            const auto at = static_cast<uint32_t>(slot);
+            if (at != 0) tree.waitingKeys[keySlot(tree, keyOf(tree.waiting[at - 1]))] = slot;
+        }
+    }
+    const std::string_view key = keyOf(tree.waiting[place - 1]);
+    tree.waitingKeys[keySlot(tree, key)] = (keyHash(key) & 0xFFFFFFFF) << 32 | place;
 }
 
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
@@ -172,6 +184,7 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
         const bool allNull = allIndexColumnsNull(table_, index, values);
         tree.adds = !(index.ignoresNulls() && allNull);
         if (!tree.adds) continue;
+        if (tree.waitingCount == tree.waiting.size()) tree.waiting.emplace_back();
         std::string& entry = tree.waiting[tree.waitingCount];
         entryInto(tree, values, location, true, entry);
         tree.keepsUnique = index.isUnique() && !allNull;
@@ -182,11 +195,8 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     }
     for (Tree& tree : trees_) {
         if (!tree.adds) continue;
-        const std::string& entry = tree.waiting[tree.waitingCount++];
-        if (tree.keepsUnique) {
-            const std::string_view key = keyOf(entry);
-            tree.waitingKeys[keySlot(tree, key)] = (keyHash(key) & 0xFFFFFFFF) << 32 | tree.waitingCount;
-        }
+        ++tree.waitingCount;
+        if (tree.keepsUnique) rememberKey(tree, static_cast<uint32_t>(tree.waitingCount));
     }
     if (++waitingRows_ == kWaitingRows) insertWaiting();
 }

@@ -9,7 +9,6 @@
 // too, so a row is refused at once as before.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,7 +44,6 @@ public:
     void finish();
 
     static constexpr size_t kWaitingRows = 1024;
-    static_assert(std::has_single_bit(kWaitingRows), "the key table masks its hashes");
 
 private:
     struct Tree {
@@ -53,13 +51,12 @@ private:
         std::string name;
         std::unique_ptr<IndexBTree> pages;  // opened on first use
         // Entries not in the tree yet, the first waitingCount of them (their
-        // buffers kept from batch to batch: kWaitingRows, made once).
+        // buffers kept from batch to batch).
         std::vector<std::string> waiting;
         size_t waitingCount = 0;
         // A unique index's waiting keys: a table of their entries' places
         // in waiting (one more; 0: free) under the low half of their hash,
-        // by the high half: 2 * kWaitingRows slots, found by probing on
-        // from the hash's slot.
+        // by the high half, found by probing on from the hash's slot.
         std::vector<uint64_t> waitingKeys;
         // add(): whether the row gets an entry, and one whose key must stay unique.
         bool adds = false;
@@ -70,6 +67,8 @@ private:
     bool holdsKey(Tree& tree, std::string_view key);
     // The slot of waitingKeys holding the key, or the free one where it goes.
     static size_t keySlot(const Tree& tree, std::string_view key);
+    // Enters the key of the waiting entry at place (one more than its index).
+    static void rememberKey(Tree& tree, uint32_t place);
     // The waiting entries into their trees, sorted.
     void insertWaiting();
     // The key, then the row's page (3 bytes) and slot, into entry (its
