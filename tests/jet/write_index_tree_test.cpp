@@ -3,7 +3,8 @@
 // empty leave their trees, and a row refused late in a transaction leaves
 // the file as it was. After every step jettool check finds nothing and
 // each tree keeps its shape (index_shape.h); at the end both independent
-// readers read every row.
+// readers read every row. A page's entries keep their order wherever the
+// free room between them lies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "jet/recordset.h"
 #include "read/index_tree.h"
 #include "write/index_btree.h"
+#include "write/index_entries.h"
 #include "write/transaction.h"
 #include "write_test_support.h"
 
@@ -452,6 +454,62 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
         }
     }
     EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
+}
+
+// A page's entries with their gap against a plain list of strings, through
+// inserts at random places and at rising places in the middle (the gap
+// moves a little each time), erasures, replacements of the same and of
+// another size, cuts and copies of a part.
+TEST(JetIndexEntries, KeepTheirOrderWhereverTheGapIs) {
+    std::mt19937 random(1407);
+    auto text = [&](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
+        return bytes;
+    };
+    jet::wr::IndexEntries entries;
+    std::vector<std::string> model;
+    auto expectSame = [&](const jet::wr::IndexEntries& held, const std::vector<std::string>& want,
+                          const std::string& when) {
+        ASSERT_EQ(held.size(), want.size()) << when;
+        size_t bytes = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(held[i], want[i]) << when << ", entry " << i;
+            bytes += want[i].size();
+        }
+        EXPECT_EQ(held.bytes(), bytes) << when;
+    };
+    size_t rising = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string when = "step " + std::to_string(step);
+        const size_t choice = random() % 10;
+        const size_t at = model.empty() ? 0 : random() % model.size();
+        if (choice < 4 || model.empty()) {
+            const size_t place = random() % (model.size() + 1);
+            const std::string entry = text(1 + random() % 20);
+            entries.insert(place, entry);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), entry);
+        } else if (choice < 7) {
+            rising = std::min(rising + 1 + random() % 3, model.size());
+            const std::string entry = text(1 + random() % 20);
+            entries.insert(rising, entry);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(rising), entry);
+        } else if (choice == 7) {
+            entries.erase(at);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (choice == 8) {
+            const std::string entry = text(random() % 2 == 0 ? model[at].size() : 1 + random() % 20);
+            entries.replace(at, entry);
+            model[at] = entry;
+        } else if (model.size() > 40) {
+            const size_t cut = model.size() / 2;
+            const std::vector<std::string> upper(model.begin() + static_cast<std::ptrdiff_t>(cut), model.end());
+            expectSame(entries.slice(cut, model.size()), upper, when + ", the part copied");
+            entries.truncate(cut);
+            model.resize(cut);
+        }
+        expectSame(entries, model, when);
+    }
 }
 
 }  // namespace
