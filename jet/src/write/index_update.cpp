@@ -52,9 +52,10 @@ std::string valuesText(const TableDefinition& table, const RealIndex& index,
     return index.columns.size() > 1 ? "(" + text + ")" : text;
 }
 
-// Eight bytes at a time, each word mixed in by a multiplication (the
-// high half, the best mixed, picks a key's slot; the low half tells keys
-// in the same slot apart before their bytes are compared).
+// Eight bytes at a time, each word mixed in by a multiplication. The high
+// half, the best mixed, picks a key's slot; the low half, with the high
+// one folded in (it alone depends only on the words' low halves), tells
+// keys in the same slots apart before their bytes are compared.
 uint64_t keyHash(std::string_view key) {
     uint64_t hash = key.size();
     size_t at = 0;
@@ -65,7 +66,8 @@ uint64_t keyHash(std::string_view key) {
     }
     uint64_t rest = 0;
     std::memcpy(&rest, key.data() + at, key.size() - at);
-    return (hash ^ rest) * 0x9e3779b97f4a7c15;
+    hash = (hash ^ rest) * 0x9e3779b97f4a7c15;
+    return hash ^ (hash >> 32);
 }
 
 // The first eight bytes of an entry, most significant first (zeros past
