@@ -456,6 +456,40 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
     EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
 }
 
+// Entries wait before they go into their trees, but a tree's first one
+// goes in at once: an import into a table whose index root page is damaged
+// is refused at its first row, and the file is left as it was.
+TEST(JetIndexTree, DamagedRootRefusesTheFirstRowOfAnImport) {
+    ScratchDir dir("index-tree-damaged-root");
+    const std::string db = createOrders(dir);
+    RandomOrders random(1408);
+    std::map<int, Order> held;
+    std::vector<Order> first;
+    for (int i = 0; i < 20; ++i) first.push_back(random.next(held));
+    importOrders(dir, db, first);
+    uint32_t root = 0;
+    {
+        auto database = jet::Database::open(db);
+        ASSERT_TRUE(database.ok());
+        auto def = (*database)->tableDefinition("Orders");
+        ASSERT_TRUE(def.ok());
+        root = def->realIndexes.back().firstPage;  // ByPlaced's: not unique, so no check reads it
+    }
+    std::string bytes = readText(db);
+    bytes[static_cast<size_t>(root) * 4096] = 0x07;
+    writeText(db, bytes);
+    std::vector<Order> more;
+    for (int i = 0; i < 20; ++i) more.push_back(random.next(held));
+    std::string csv = std::string(kHeader) + "\n";
+    for (const auto& order : more) csv += order.csv() + "\n";
+    writeText(dir.file("more.csv"), csv);
+    Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("more.csv")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("more.csv") + ": line 2: page " +
+                         std::to_string(root) + " is not an index page (type 7)\n");
+    EXPECT_TRUE(readText(db) == bytes) << "the file changed";
+}
+
 // A page's entries with their gap against a plain list of strings, through
 // inserts at random places and at rising places in the middle (the gap
 // moves a little each time), erasures, replacements of the same and of

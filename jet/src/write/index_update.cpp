@@ -195,12 +195,16 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
                              valuesText(table_, index, values));
         }
     }
+    // A tree's first entry goes in at once: its root page is read then, and
+    // found damaged with the row that first reaches it.
+    bool firstEntry = false;
     for (Tree& tree : trees_) {
         if (!tree.adds) continue;
         ++tree.waitingCount;
         if (tree.keepsUnique) rememberKey(tree, static_cast<uint32_t>(tree.waitingCount));
+        firstEntry = firstEntry || !tree.pages;
     }
-    if (++waitingRows_ == kWaitingRows) insertWaiting();
+    if (++waitingRows_ == kWaitingRows || firstEntry) insertWaiting();
 }
 
 void IndexUpdater::insertWaiting() {
