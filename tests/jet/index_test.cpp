@@ -245,6 +245,8 @@ TEST(IndexKeys, EveryTypeAnIndexMayHold) {
          Value::text("3L9\x1d" "52\x02_AB(\xc2\xa5\x05!!V"), true, JetVersion::Jet4,
          "7f 3c 5e 48 40 3a 2b 03 4a 4c 14 34 a9 09 09 71 01 01 01 01 "
          "80 13 06 1a 80 1b 06 04 80 2f 06 07 00"},
+        {"Jet 4 blanks kept between characters, trailing ones left out", ColumnType::Text,
+         Value::text(" a  b \xc3\xa4  "), true, JetVersion::Jet4, "7f 07 4a 07 07 4c 07 4a 01 02 02 02 02 02 02 13 00"},
         {"Jet 4 Cyrillic", ColumnType::Text, Value::text("Мир"), true, JetVersion::Jet4,
          "7f 79 43 79 3b 79 48 01 00"},
         {"Jet 4 character without a known code", ColumnType::Text, Value::text("a漢"), true,

@@ -4,7 +4,8 @@
 // the file as it was. After every step jettool check finds nothing and
 // each tree keeps its shape (index_shape.h); at the end both independent
 // readers read every row, in a file we create and in a table added to a
-// file Access made.
+// file Access made. A page's entries keep their order wherever the free
+// room between them lies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "jet/recordset.h"
 #include "read/index_tree.h"
 #include "write/index_btree.h"
+#include "write/index_entries.h"
 #include "write/transaction.h"
 #include "write_test_support.h"
 
@@ -288,6 +290,11 @@ TEST(JetIndexTree, ARowRefusedLateInATransactionChangesNothing) {
         const char* name;
         Order repeated;  // comes after 3000 good rows
         std::string cause;
+        // The row repeated is the one of the import at this place (its
+        // entries still wait to go into the trees): -1 for none; its id
+        // (else its code) is repeated.
+        int fromImport = -1;
+        bool itsId = false;
     };
     Order sameCode = taken;
     sameCode.id = -7;
@@ -298,18 +305,34 @@ TEST(JetIndexTree, ARowRefusedLateInATransactionChangesNothing) {
          "line 3002: index 'ByCode' is unique and already holds \"" + taken.code + "\""},
         {"an id the primary key holds", sameId,
          "line 3002: index 'PrimaryKey' is unique and already holds " + std::to_string(taken.id)},
+        {"a code of a row ten lines before", sameCode, "line 3002: index 'ByCode' is unique and already holds ",
+         2990},
+        {"an id of a row ten lines before", sameId, "line 3002: index 'PrimaryKey' is unique and already holds ",
+         2990, true},
     };
     for (const auto& c : cases) {
         std::map<int, Order> scratch = held;
         std::vector<Order> rows;
         for (int i = 0; i < 3000; ++i) rows.push_back(random.next(scratch));
-        rows.push_back(c.repeated);
+        Order repeated = c.repeated;
+        std::string cause = c.cause;
+        if (c.fromImport >= 0) {
+            const Order& earlier = rows[static_cast<size_t>(c.fromImport)];
+            if (c.itsId) {
+                repeated.id = earlier.id;
+                cause += std::to_string(earlier.id);
+            } else {
+                repeated.code = earlier.code;
+                cause += "\"" + earlier.code + "\"";
+            }
+        }
+        rows.push_back(repeated);
         std::string csv = std::string(kHeader) + "\n";
         for (const auto& order : rows) csv += order.csv() + "\n";
         writeText(dir.file("late.csv"), csv);
         Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("late.csv")));
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("late.csv") + ": " + c.cause + "\n")
+        EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("late.csv") + ": " + cause + "\n")
             << c.name;
         EXPECT_TRUE(readText(db) == before) << c.name << ": the file changed";
     }
@@ -442,6 +465,96 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
         }
     }
     EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
+}
+
+// Entries wait before they go into their trees, but a tree's first one
+// goes in at once: an import into a table whose index root page is damaged
+// is refused at its first row, and the file is left as it was.
+TEST(JetIndexTree, DamagedRootRefusesTheFirstRowOfAnImport) {
+    ScratchDir dir("index-tree-damaged-root");
+    const std::string db = createOrders(dir);
+    RandomOrders random(1408);
+    std::map<int, Order> held;
+    std::vector<Order> first;
+    for (int i = 0; i < 20; ++i) first.push_back(random.next(held));
+    importOrders(dir, db, first);
+    uint32_t root = 0;
+    {
+        auto database = jet::Database::open(db);
+        ASSERT_TRUE(database.ok());
+        auto def = (*database)->tableDefinition("Orders");
+        ASSERT_TRUE(def.ok());
+        root = def->realIndexes.back().firstPage;  // ByPlaced's: not unique, so no check reads it
+    }
+    std::string bytes = readText(db);
+    bytes[static_cast<size_t>(root) * 4096] = 0x07;
+    writeText(db, bytes);
+    std::vector<Order> more;
+    for (int i = 0; i < 20; ++i) more.push_back(random.next(held));
+    std::string csv = std::string(kHeader) + "\n";
+    for (const auto& order : more) csv += order.csv() + "\n";
+    writeText(dir.file("more.csv"), csv);
+    Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("more.csv")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("more.csv") + ": line 2: page " +
+                         std::to_string(root) + " is not an index page (type 7)\n");
+    EXPECT_TRUE(readText(db) == bytes) << "the file changed";
+}
+
+// A page's entries with their gap against a plain list of strings, through
+// inserts at random places and at rising places in the middle (the gap
+// moves a little each time), erasures, replacements of the same and of
+// another size, cuts and copies of a part.
+TEST(JetIndexEntries, KeepTheirOrderWhereverTheGapIs) {
+    std::mt19937 random(1407);
+    auto text = [&](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
+        return bytes;
+    };
+    jet::wr::IndexEntries entries;
+    std::vector<std::string> model;
+    auto expectSame = [&](const jet::wr::IndexEntries& held, const std::vector<std::string>& want,
+                          const std::string& when) {
+        ASSERT_EQ(held.size(), want.size()) << when;
+        size_t bytes = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(held[i], want[i]) << when << ", entry " << i;
+            bytes += want[i].size();
+        }
+        EXPECT_EQ(held.bytes(), bytes) << when;
+    };
+    size_t rising = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string when = "step " + std::to_string(step);
+        const size_t choice = random() % 10;
+        const size_t at = model.empty() ? 0 : random() % model.size();
+        if (choice < 4 || model.empty()) {
+            const size_t place = random() % (model.size() + 1);
+            const std::string entry = text(1 + random() % 20);
+            entries.insert(place, entry);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), entry);
+        } else if (choice < 7) {
+            rising = std::min(rising + 1 + random() % 3, model.size());
+            const std::string entry = text(1 + random() % 20);
+            entries.insert(rising, entry);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(rising), entry);
+        } else if (choice == 7) {
+            entries.erase(at);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (choice == 8) {
+            const std::string entry = text(random() % 2 == 0 ? model[at].size() : 1 + random() % 20);
+            entries.replace(at, entry);
+            model[at] = entry;
+        } else if (model.size() > 40) {
+            const size_t cut = model.size() / 2;
+            const std::vector<std::string> upper(model.begin() + static_cast<std::ptrdiff_t>(cut), model.end());
+            expectSame(entries.slice(cut, model.size()), upper, when + ", the part copied");
+            entries.truncate(cut);
+            model.resize(cut);
+        }
+        expectSame(entries, model, when);
+    }
 }
 
 }  // namespace

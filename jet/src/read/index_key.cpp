@@ -13,8 +13,10 @@ namespace jet {
 namespace {
 
 void appendBigEndian(std::vector<uint8_t>& key, uint64_t bits, size_t size) {
-    for (size_t i = size; i-- > 0;) {
-        key.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    const size_t at = key.size();
+    key.resize(at + size);
+    for (size_t i = 0; i < size; ++i) {
+        key[at + i] = static_cast<uint8_t>(bits >> (8 * (size - 1 - i)));
     }
 }
 
@@ -88,19 +90,24 @@ bool appendKeyValue(std::vector<uint8_t>& key, const Column& column, const Value
 
 namespace {
 
+// The place of the column in the table's columns and the row's values.
 // Columns are mostly numbered by their position: that one is tried first.
-const Value& columnValue(const TableDefinition& table, std::span<const Value> row,
-                         uint16_t number) {
+size_t columnPlace(const TableDefinition& table, std::span<const Value> row, uint16_t number) {
     if (number < table.columns.size() && number < row.size() && table.columns[number].number == number) {
-        return row[number];
+        return number;
     }
     for (size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
         if (table.columns[i].number == number) {
-            return row[i];
+            return i;
         }
     }
     throw FormatError("the index names column number " + std::to_string(number) +
                       ", which the table does not have");
+}
+
+const Value& columnValue(const TableDefinition& table, std::span<const Value> row,
+                         uint16_t number) {
+    return row[columnPlace(table, row, number)];
 }
 
 }  // namespace
@@ -129,8 +136,9 @@ void encodeIndexKeyInto(std::vector<uint8_t>& key, const TableDefinition& table,
     key.clear();
     if (exact != nullptr) *exact = true;
     for (const auto& indexColumn : index.columns) {
-        const Column& column = *table.columnByNumber(indexColumn.columnNumber);
-        const Value& value = columnValue(table, row, indexColumn.columnNumber);
+        const size_t place = columnPlace(table, row, indexColumn.columnNumber);
+        const Column& column = table.columns[place];
+        const Value& value = row[place];
         const size_t start = key.size();
         if (value.isNull()) {
             key.push_back(index_key::kNullFlag);

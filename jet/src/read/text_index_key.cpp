@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <array>
+#include <string>
+
 #include "read/general_sort_codes.h"
 
 namespace jet {
@@ -10,40 +13,58 @@ namespace {
 
 constexpr uint16_t kGeneralSortOrder = 1033;
 
-// The code points of the text without its trailing blanks, which keys leave out.
-std::u32string keyCharacters(std::string_view text, bool& exact) {
-    std::u32string characters;
+// Calls each(codePoint) for the code points of the text but its trailing
+// blanks, which keys leave out (blanks are held back until a character
+// follows them); ASCII without a call to the decoder. A text that does not
+// decode ends where it stops decoding, and the key is not exact.
+template <typename Each>
+void forEachKeyCharacter(std::string_view text, bool& exact, Each each) {
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    utf8proc_ssize_t at = 0;
     const auto size = static_cast<utf8proc_ssize_t>(text.size());
+    size_t blanks = 0;
+    utf8proc_ssize_t at = 0;
     while (at < size) {
-        utf8proc_int32_t codePoint = 0;
-        const utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &codePoint);
-        if (length <= 0) {
-            exact = false;
-            break;
+        utf8proc_int32_t codePoint = bytes[at];
+        utf8proc_ssize_t length = 1;
+        if (codePoint >= 0x80) {
+            length = utf8proc_iterate(bytes + at, size - at, &codePoint);
+            if (length <= 0) {
+                exact = false;
+                return;
+            }
         }
-        characters.push_back(static_cast<char32_t>(codePoint));
         at += length;
+        if (codePoint == U' ') {
+            ++blanks;
+            continue;
+        }
+        for (; blanks > 0; --blanks) each(U' ');
+        each(static_cast<char32_t>(codePoint));
     }
-    while (!characters.empty() && characters.back() == U' ') {
-        characters.pop_back();
-    }
-    return characters;
+}
+
+// The Jet 4 code of a character, ASCII from a table built once.
+const Jet4Code* jet4CodeOf(char32_t c) {
+    static const std::array<const Jet4Code*, 128> ascii = [] {
+        std::array<const Jet4Code*, 128> codes{};
+        for (char32_t at = 0; at < codes.size(); ++at) codes[at] = jet4Code(at);
+        return codes;
+    }();
+    return c < ascii.size() ? ascii[c] : jet4Code(c);
 }
 
 // Jet 3: the weights, then the accents as nibbles (one per weight byte of a
 // letter, 2 for none, trailing 2s left out) between a leading and a closing
 // 0 nibble, padded to a whole byte.
-void appendJet3Key(std::vector<uint8_t>& key, const std::u32string& characters, bool& exact) {
+void appendJet3Key(std::vector<uint8_t>& key, std::string_view text, bool& exact) {
     constexpr uint8_t kFirstLetterWeight = 0x60;
     constexpr uint8_t kNoAccent = 2;
     std::vector<uint8_t> nibbles{0};
-    for (char32_t c : characters) {
+    forEachKeyCharacter(text, exact, [&](char32_t c) {
         const Jet3Code* code = jet3Code(c);
         if (code == nullptr) {
             exact = false;
-            continue;
+            return;
         }
         uint8_t accent = code->accent != 0 ? code->accent : kNoAccent;
         for (uint8_t weight : {code->weight, code->secondWeight}) {
@@ -54,7 +75,7 @@ void appendJet3Key(std::vector<uint8_t>& key, const std::u32string& characters, 
                 accent = kNoAccent;
             }
         }
-    }
+    });
     while (nibbles.size() > 1 && nibbles.back() == kNoAccent) {
         nibbles.pop_back();
     }
@@ -73,37 +94,41 @@ void appendJet3Key(std::vector<uint8_t>& key, const std::u32string& characters, 
 // per special character its position (0x8000 | 7 + 4 * the characters
 // before it that wrote weights, most significant byte first), 06 and its
 // weight; then 00.
-void appendJet4Key(std::vector<uint8_t>& key, const std::u32string& characters, bool& exact) {
-    constexpr uint8_t kPartEnd = 0x01;
-    constexpr uint8_t kNoDiacritic = 0x02;
-    constexpr uint8_t kSpecialScript = 0x06;
+//
+// The diacritics and special characters gather in strings: a short text's
+// fit in the strings themselves, with no allocation.
+void appendJet4Key(std::vector<uint8_t>& key, std::string_view text, bool& exact) {
+    constexpr char kPartEnd = 0x01;
+    constexpr char kNoDiacritic = 0x02;
+    constexpr char kSpecialScript = 0x06;
     constexpr uint8_t kKeyEnd = 0x00;
-    std::vector<uint8_t> diacritics;
-    std::vector<uint8_t> specials;
+    std::string diacritics;
+    std::string specials;
     uint32_t weighted = 0;
-    for (char32_t c : characters) {
-        const Jet4Code* code = jet4Code(c);
+    forEachKeyCharacter(text, exact, [&](char32_t c) {
+        const Jet4Code* code = jet4CodeOf(c);
         if (code == nullptr) {
             exact = false;
-            continue;
+            return;
         }
         switch (code->kind) {
             case Jet4CodeKind::Ignored: break;
             case Jet4CodeKind::Special: {
                 const uint32_t position = 0x8000 | (7 + 4 * weighted);
-                specials.insert(specials.end(), {static_cast<uint8_t>(position >> 8),
-                                                 static_cast<uint8_t>(position), kSpecialScript,
-                                                 code->weight});
+                specials += static_cast<char>(position >> 8);
+                specials += static_cast<char>(position);
+                specials += kSpecialScript;
+                specials += static_cast<char>(code->weight);
                 break;
             }
             case Jet4CodeKind::Weight:
                 key.push_back(code->weight);
                 if (code->secondWeight != 0) key.push_back(code->secondWeight);
-                diacritics.push_back(code->diacritic);
+                diacritics += static_cast<char>(code->diacritic);
                 ++weighted;
                 break;
         }
-    }
+    });
     while (!diacritics.empty() && diacritics.back() == kNoDiacritic) {
         diacritics.pop_back();
     }
@@ -121,11 +146,10 @@ void appendJet4Key(std::vector<uint8_t>& key, const std::u32string& characters, 
 bool appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column& column,
                    JetVersion version) {
     bool exact = column.sortOrder == kGeneralSortOrder;
-    const std::u32string characters = keyCharacters(text, exact);
     if (version == JetVersion::Jet3) {
-        appendJet3Key(key, characters, exact);
+        appendJet3Key(key, text, exact);
     } else {
-        appendJet4Key(key, characters, exact);
+        appendJet4Key(key, text, exact);
     }
     return exact;
 }

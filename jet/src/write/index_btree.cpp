@@ -96,11 +96,36 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
         if (leaf.next == 0 || !bytesBefore(leaf.entries.back(), probe)) return true;
         const size_t depth = path.nodes.size();
         if (depth < 2 || path.slots.back() + 1 >= path.nodes[depth - 2]->entries.size()) return false;
+        // Past the next leaf's last entry (its parent's entry for it): not
+        // before its first.
+        const IndexNode& parent = *path.nodes[depth - 2];
+        const std::string_view nextLast = parent.entries[path.slots.back() + 1];
+        if (!bytesBefore(probe, nextLast.substr(0, nextLast.size() - index_entry::kChildPageSize))) return false;
         const auto next = nodes_.find(leaf.next);
         return next != nodes_.end() && !next->second.node.entries.empty() &&
                bytesBefore(probe, next->second.node.entries.front());
     };
     if (leads(last_)) return last_;
+    // Sorted keys go on into the next leaf under the same parent, when it
+    // is held and the probe is not past its last entry.
+    if (last_.shape == shape_ && last_.nodes.size() >= 2) {
+        const IndexNode& parent = *last_.nodes[last_.nodes.size() - 2];
+        const size_t slot = last_.slots.back() + 1;
+        const IndexNode& leaf = *last_.nodes.back();
+        if (slot < parent.entries.size() && !leaf.entries.empty() && bytesBefore(leaf.entries.back(), probe)) {
+            const std::string_view above = parent.entries[slot];
+            const auto next = bytesBefore(above.substr(0, above.size() - index_entry::kChildPageSize), probe)
+                                  ? nodes_.end()
+                                  : nodes_.find(childOf(above));
+            if (next != nodes_.end() && next->second.node.leaf) {
+                next->second.used = ++clock_;
+                last_.slots.back() = slot;
+                last_.pages.back() = next->first;
+                last_.nodes.back() = &next->second.node;
+                if (leads(last_)) return last_;
+            }
+        }
+    }
     for (Path& earlier : earlier_) {
         if (leads(earlier)) {
             std::swap(earlier, last_);
@@ -131,7 +156,12 @@ bool IndexBTree::holdsKey(std::string_view key) {
 
 void IndexBTree::insert(std::string_view entry) {
     locate(entry);
-    size_t position = lowerBound(*last_.nodes.back(), entry);
+    const IndexNode& reached = *last_.nodes.back();
+    // Sorted entries: after the last one, when it went into this leaf.
+    const bool afterLast = &reached == insertedLeaf_ && insertedShape_ == shape_ &&
+                           insertedAt_ < reached.entries.size() &&
+                           bytesBefore(reached.entries[insertedAt_], entry);
+    size_t position = afterLast ? lowerBoundAfter(reached, entry, insertedAt_) : lowerBound(reached, entry);
     if (position == 0 && !last_.slots.empty() && last_.slots.back() > 0) {
         // Before every entry of its leaf but after those of the leaf before
         // (under the same parent): it goes last there, so that keys that
@@ -143,6 +173,9 @@ void IndexBTree::insert(std::string_view entry) {
     }
     IndexNode& leaf = *last_.nodes.back();
     leaf.entries.insert(position, entry);
+    insertedLeaf_ = &leaf;
+    insertedAt_ = position;
+    insertedShape_ = shape_;
     settle(last_, last_.pages.size() - 1, position, position + 1 == leaf.entries.size());
 }
 
@@ -152,6 +185,7 @@ bool IndexBTree::erase(std::string_view entry) {
     const size_t at = lowerBound(leaf, entry);
     if (at == leaf.entries.size() || leaf.entries[at] != entry) return false;
     leaf.entries.erase(at);
+    insertedLeaf_ = nullptr;
     settle(path, path.pages.size() - 1, kNone, at == leaf.entries.size());
     return true;
 }
@@ -187,7 +221,8 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             lastChanged = true;
             continue;
         }
-        if (storedSize(node, pages_.layout()) > capacity_) {
+        // Stored, the entries take their bytes at most (less what they share).
+        if (node.entries.bytes() > capacity_ && storedSize(node, pages_.layout()) > capacity_) {
             if (depth == 0) {
                 splitRoot(node, insertedAt);
                 return;
@@ -219,8 +254,15 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
         const std::string_view above = parent.entries[slot];
         const std::string_view last = orderedPart(node, node.entries.back());
         if (above.substr(0, above.size() - index_entry::kChildPageSize) == last) return;
-        entryAboveInto(node, scratch_);
-        parent.entries.replace(slot, scratch_);
+        if (above.size() == last.size() + index_entry::kChildPageSize) {
+            // The same child page after a key of the same size.
+            parent.entries.overwrite(slot, last);
+        } else {
+            entryAboveInto(node, scratch_);
+            parent.entries.replace(slot, scratch_);
+        }
+        // The parent's own last entry changed only when it was that one.
+        lastChanged = slot + 1 == parent.entries.size();
         --depth;
         insertedAt = kNone;
     }

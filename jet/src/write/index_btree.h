@@ -97,7 +97,11 @@ private:
     std::array<Path, 15> earlier_;
     size_t nextEarlier_ = 0;  // the one the next descent replaces
     uint64_t shape_ = 1;
-    std::string scratch_;  // an entry for a parent, kept from change to change  // pages this tree let go of in this transaction
+    std::string scratch_;  // an entry for a parent, kept from change to change
+    // Where the last entry went in, while shape_ stays as it was then.
+    const IndexNode* insertedLeaf_ = nullptr;
+    size_t insertedAt_ = 0;
+    uint64_t insertedShape_ = 0;
 };
 
 }  // namespace jet::wr

@@ -2,6 +2,13 @@
 // back to back in one buffer with the end of each: an entry goes in or out
 // by moving the bytes after it, and a page of entries takes about its own
 // size in memory.
+//
+// The buffer's free room is a gap at the place the last entry went in:
+// entries that arrive one after the other at rising places in the middle
+// of a page (a date many rows share, row after row) move only the bytes
+// between two of them, not every byte after each. The ends count as if
+// there were no gap; every change but an insert (or an entry written over
+// by one of its size) closes it first.
 #pragma once
 
 #include <bit>
@@ -42,17 +49,24 @@ class IndexEntries {
 public:
     size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
-    std::string_view operator[](size_t i) const { return {bytes_.data() + start(i), ends_[i] - start(i)}; }
+    std::string_view operator[](size_t i) const {
+        return {bytes_.data() + placed(start(i)), ends_[i] - start(i)};
+    }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
     // The bytes of the entries [first, end) together.
     size_t bytes(size_t first, size_t end) const { return start(end) - start(first); }
-    size_t bytes() const { return bytes_.size(); }
+    size_t bytes() const { return ends_.empty() ? 0 : ends_.back(); }
 
+    // The entry's bytes lie outside this buffer (insert and replace).
     void insert(size_t at, std::string_view entry);
     void push_back(std::string_view entry) { insert(size(), entry); }
     void erase(size_t at);
     void replace(size_t at, std::string_view entry);
+    // Writes the bytes over the start of the entry (no longer than it).
+    void overwrite(size_t at, std::string_view bytes) {
+        std::memcpy(bytes_.data() + placed(start(at)), bytes.data(), bytes.size());
+    }
     // The entries [first, end), copied.
     IndexEntries slice(size_t first, size_t end) const;
     // Keeps the first count entries.
@@ -61,9 +75,18 @@ public:
 
 private:
     size_t start(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+    // Where the entry bytes at that offset lie in the buffer (past the gap
+    // from its place on).
+    size_t placed(size_t offset) const { return offset < gapAt_ ? offset : offset + gap_; }
     void shiftEnds(size_t from, int64_t by);
+    // The gap moved to the place given, at least room bytes wide.
+    void openGap(size_t at, size_t room);
+    // The buffer without a gap: the entries, and only them.
+    void closeGap();
 
     std::string bytes_;
+    size_t gapAt_ = 0;  // an entry's start, or the end
+    size_t gap_ = 0;
     std::vector<uint32_t> ends_;
 };
 

@@ -67,6 +67,29 @@ size_t lowerBound(const IndexNode& node, std::string_view probe) {
     return low;
 }
 
+size_t lowerBoundAfter(const IndexNode& node, std::string_view probe, size_t after) {
+    const size_t count = node.entries.size();
+    auto before = [&](size_t at) { return bytesBefore(orderedPart(node, node.entries[at]), probe); };
+    // Every entry before low is before the probe; the one at high is not
+    // (or high is the end).
+    size_t low = after + 1;
+    size_t high = low;
+    for (size_t step = 1; high < count && before(high); step *= 2) {
+        low = high + 1;
+        high = low + step;
+    }
+    high = std::min(high, count);
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (before(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 uint32_t childOf(std::string_view entry) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
     return bigEndian({bytes + entry.size() - index_entry::kChildPageSize, index_entry::kChildPageSize});

@@ -34,6 +34,10 @@ struct IndexNode {
 std::string_view orderedPart(const IndexNode& node, std::string_view entry);
 // The first entry of the node not ordered before the probe (size() when none).
 size_t lowerBound(const IndexNode& node, std::string_view probe);
+// The same when the entry at 'after' is known to be before the probe:
+// looked for in steps that double from there (entries that arrive sorted
+// go in a little after one another).
+size_t lowerBoundAfter(const IndexNode& node, std::string_view probe, size_t after);
 // The child page a node entry names.
 uint32_t childOf(std::string_view entry);
 // The entry a node holds for the child: the child's last entry, ending

@@ -1,5 +1,9 @@
 #include "write/index_update.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "jet/csv_export.h"
 #include "jet/error.h"
 #include "read/index_key.h"
@@ -48,8 +52,32 @@ std::string valuesText(const TableDefinition& table, const RealIndex& index,
     return index.columns.size() > 1 ? "(" + text + ")" : text;
 }
 
-void appendBigEndian(std::string& out, uint32_t value, size_t size) {
-    for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
+// Eight bytes at a time, each word mixed in by a multiplication. The high
+// half, the best mixed, picks a key's slot; the low half, with the high
+// one folded in (it alone depends only on the words' low halves), tells
+// keys in the same slots apart before their bytes are compared.
+uint64_t keyHash(std::string_view key) {
+    uint64_t hash = key.size();
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, 8);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, key.data() + at, key.size() - at);
+    hash = (hash ^ rest) * 0x9e3779b97f4a7c15;
+    return hash ^ (hash >> 32);
+}
+
+// The first eight bytes of an entry, most significant first (zeros past
+// its end).
+uint64_t leadingBytes(std::string_view entry) {
+    std::array<uint8_t, 8> bytes{};
+    std::memcpy(bytes.data(), entry.data(), std::min(entry.size(), bytes.size()));
+    uint64_t value = 0;
+    for (uint8_t byte : bytes) value = value << 8 | byte;
+    return value;
 }
 
 // The key of an entry: its bytes before the row pointer.
@@ -77,7 +105,6 @@ IndexUpdater::IndexUpdater(PageAccess& pages, const TableDefinition& table)
         tree.name = indexName(table, index);
         trees_.push_back(std::move(tree));
     }
-    pending_.resize(trees_.size());
 }
 
 IndexBTree& IndexUpdater::open(Tree& tree) {
@@ -112,31 +139,96 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
                          " takes " + std::to_string(entry.size()) + " bytes, more than the " +
                          std::to_string(kMaxKeyBytes) + " an entry holds");
     }
-    appendBigEndian(entry, location.page, 3);
-    entry.push_back(static_cast<char>(static_cast<uint8_t>(location.slot)));
+    const size_t keySize = entry.size();
+    entry.resize(keySize + index_entry::kRowPointerSize);
+    entry[keySize] = static_cast<char>(static_cast<uint8_t>(location.page >> 16));
+    entry[keySize + 1] = static_cast<char>(static_cast<uint8_t>(location.page >> 8));
+    entry[keySize + 2] = static_cast<char>(static_cast<uint8_t>(location.page));
+    entry[keySize + 3] = static_cast<char>(static_cast<uint8_t>(location.slot));
+}
+
+size_t IndexUpdater::keySlot(const Tree& tree, std::string_view key) {
+    const uint64_t hash = keyHash(key);
+    const size_t mask = tree.waitingKeys.size() - 1;
+    for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+        const uint64_t held = tree.waitingKeys[slot];
+        const auto place = static_cast<uint32_t>(held);
+        if (place == 0) return slot;
+        if (held >> 32 == (hash & 0xFFFFFFFF) && keyOf(tree.waiting[place - 1]) == key) return slot;
+    }
+}
+
+bool IndexUpdater::holdsKey(Tree& tree, std::string_view key) {
+    const bool waits = !tree.waitingKeys.empty() && tree.waitingKeys[keySlot(tree, key)] != 0;
+    return waits || open(tree).holdsKey(key);
+}
+
+// The table stays at most half full: it doubles (from 16 slots) as
+// entries come, so that a single row takes little.
+void IndexUpdater::rememberKey(Tree& tree, uint32_t place) {
+    if (2 * tree.waitingCount > tree.waitingKeys.size()) {
+        const std::vector<uint64_t> held = std::move(tree.waitingKeys);
+        tree.waitingKeys.assign(std::max<size_t>(16, 2 * held.size()), 0);
+        for (uint64_t slot : held) {
+            const auto at = static_cast<uint32_t>(slot);
+            if (at != 0) tree.waitingKeys[keySlot(tree, keyOf(tree.waiting[at - 1]))] = slot;
+        }
+    }
+    const std::string_view key = keyOf(tree.waiting[place - 1]);
+    tree.waitingKeys[keySlot(tree, key)] = (keyHash(key) & 0xFFFFFFFF) << 32 | place;
 }
 
 void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
     // Every index's entry and check first, so that a refused row leaves
     // every index as it was.
-    for (size_t i = 0; i < trees_.size(); ++i) {
-        Tree& tree = trees_[i];
+    for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
-        pending_[i].clear();
         const bool allNull = allIndexColumnsNull(table_, index, values);
-        if (index.ignoresNulls() && allNull) continue;
-        entryInto(tree, values, location, true, pending_[i]);
-        if (index.isUnique() && !allNull && open(tree).holdsKey(keyOf(pending_[i]))) {
+        tree.adds = !(index.ignoresNulls() && allNull);
+        if (!tree.adds) continue;
+        if (tree.waitingCount == tree.waiting.size()) tree.waiting.emplace_back();
+        std::string& entry = tree.waiting[tree.waitingCount];
+        entryInto(tree, values, location, true, entry);
+        tree.keepsUnique = index.isUnique() && !allNull;
+        if (tree.keepsUnique && holdsKey(tree, keyOf(entry))) {
             throw UsageError("index '" + tree.name + "' is unique and already holds " +
                              valuesText(table_, index, values));
         }
     }
-    for (size_t i = 0; i < trees_.size(); ++i) {
-        if (!pending_[i].empty()) open(trees_[i]).insert(pending_[i]);
+    // A tree's first entry goes in at once: its root page is read then, and
+    // found damaged with the row that first reaches it.
+    bool firstEntry = false;
+    for (Tree& tree : trees_) {
+        if (!tree.adds) continue;
+        ++tree.waitingCount;
+        if (tree.keepsUnique) rememberKey(tree, static_cast<uint32_t>(tree.waitingCount));
+        firstEntry = firstEntry || !tree.pages;
     }
+    if (++waitingRows_ == kWaitingRows || firstEntry) insertWaiting();
+}
+
+void IndexUpdater::insertWaiting() {
+    for (Tree& tree : trees_) {
+        if (tree.waitingCount == 0) continue;
+        // Each entry with its first eight bytes as a number (zeros past its
+        // end): a smaller number is a smaller entry, equal ones compare
+        // whole. No two entries are equal: their row pointers differ.
+        order_.clear();
+        for (uint32_t at = 0; at < tree.waitingCount; ++at) order_.push_back({leadingBytes(tree.waiting[at]), at});
+        auto before = [&](const Waiting& a, const Waiting& b) {
+            if (a.leading != b.leading) return a.leading < b.leading;
+            return bytesBefore(tree.waiting[a.at], tree.waiting[b.at]);
+        };
+        if (!std::is_sorted(order_.begin(), order_.end(), before)) std::sort(order_.begin(), order_.end(), before);
+        for (const Waiting& waiting : order_) open(tree).insert(tree.waiting[waiting.at]);
+        tree.waitingCount = 0;
+        std::fill(tree.waitingKeys.begin(), tree.waitingKeys.end(), 0);
+    }
+    waitingRows_ = 0;
 }
 
 void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
+    insertWaiting();
     for (Tree& tree : trees_) {
         const RealIndex& index = *tree.index;
         if (index.ignoresNulls() && allIndexColumnsNull(table_, index, values)) continue;
@@ -152,6 +244,7 @@ void IndexUpdater::remove(std::span<const Value> values, RowLocation location) {
 }
 
 void IndexUpdater::finish() {
+    insertWaiting();
     for (Tree& tree : trees_) {
         if (tree.pages) tree.pages->flush();
     }
