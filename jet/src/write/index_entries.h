@@ -20,29 +20,35 @@
 
 namespace jet::wr {
 
-// Whether a comes before b in the order of index entries (bytewise,
-// unsigned): eight bytes at a time, for entries are short and compared
-// often.
-inline bool bytesBefore(std::string_view a, std::string_view b) {
-    const size_t common = a.size() < b.size() ? a.size() : b.size();
-    size_t i = 0;
-    for (; i + 8 <= common; i += 8) {
+// The number of leading bytes a and b share: eight bytes at a time, for
+// entries are short and compared often. The first byte that differs is
+// the lowest set byte of their difference (little-endian loads) or the
+// highest (big-endian).
+inline size_t commonPrefix(std::string_view a, std::string_view b) {
+    const size_t most = a.size() < b.size() ? a.size() : b.size();
+    size_t n = 0;
+    for (; n + 8 <= most; n += 8) {
         uint64_t x = 0;
         uint64_t y = 0;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
+        std::memcpy(&x, a.data() + n, 8);
+        std::memcpy(&y, b.data() + n, 8);
         if (x != y) {
-            if constexpr (std::endian::native == std::endian::little) {
-                x = __builtin_bswap64(x);
-                y = __builtin_bswap64(y);
-            }
-            return x < y;
+            const uint64_t differ = x ^ y;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                        : std::countl_zero(differ);
+            return n + static_cast<size_t>(bit) / 8;
         }
     }
-    for (; i < common; ++i) {
-        if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]);
-    }
-    return a.size() < b.size();
+    while (n < most && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Whether a comes before b in the order of index entries (bytewise,
+// unsigned; a prefix before what it starts).
+inline bool bytesBefore(std::string_view a, std::string_view b) {
+    const size_t n = commonPrefix(a, b);
+    if (n == a.size() || n == b.size()) return a.size() < b.size();
+    return static_cast<uint8_t>(a[n]) < static_cast<uint8_t>(b[n]);
 }
 
 class IndexEntries {

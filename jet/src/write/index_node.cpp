@@ -1,8 +1,6 @@
 #include "write/index_node.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "read/index_page.h"
 
@@ -14,27 +12,6 @@ constexpr uint8_t kPageMark = 0x01;  // second byte of every page
 
 void appendBigEndian(std::string& out, uint32_t value, size_t size) {
     for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));
-}
-
-// Eight bytes at a time: the first that differs is the lowest set byte of
-// their difference (little-endian loads) or the highest (big-endian).
-size_t commonPrefix(std::string_view a, std::string_view b) {
-    const size_t most = std::min(a.size(), b.size());
-    size_t n = 0;
-    for (; n + 8 <= most; n += 8) {
-        uint64_t x = 0;
-        uint64_t y = 0;
-        std::memcpy(&x, a.data() + n, 8);
-        std::memcpy(&y, b.data() + n, 8);
-        if (x != y) {
-            const uint64_t differ = x ^ y;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                        : std::countl_zero(differ);
-            return n + static_cast<size_t>(bit) / 8;
-        }
-    }
-    while (n < most && a[n] == b[n]) ++n;
-    return n;
 }
 
 size_t sharedPrefix(const IndexEntries& entries, size_t first, size_t end, const FormatLayout& layout) {
