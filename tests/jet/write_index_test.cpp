@@ -131,13 +131,7 @@ TEST(JetIndexWrite, SeededAppendsAndDeletesKeepAccessIndexesSound) {
     std::vector<std::string> expected = model.lines();
     expected.push_back("\"abcdefg\",\"hijklmnop\",2,222,333333333,444.555,\"1974-09-21 00:00:00\",3.5000,1");
     expected.push_back("\"a\",\"b\",0,0,0,0,\"1981-12-12 00:00:00\",0.0000,0");
-    std::sort(expected.begin(), expected.end());
-    const Output exported = mdbExport(db, "Table1");
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
-    const Output read = mdbReader(db, "Table1");
-    ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+    expectReadersReadRows(db, "Table1", expected);
 }
 
 // A table made here: a primary key on a long, a unique text index and an
@@ -194,13 +188,7 @@ TEST(JetIndexWrite, SeededAppendsAndDeletesKeepCreatedIndexesSound) {
 
     std::vector<std::string> expected;
     for (const auto& [id, line] : rows) expected.push_back(line);
-    std::sort(expected.begin(), expected.end());
-    const Output exported = mdbExport(db, "Orders");
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
-    const Output read = mdbReader(db, "Orders");
-    ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+    expectReadersReadRows(db, "Orders", expected);
 
     // A symbol the unique index holds: refused, nothing written.
     const std::string before = readText(db);

@@ -130,13 +130,7 @@ void expectSound(const std::string& db, const std::string& when) {
 void expectReadersRead(const std::string& db, const std::map<int, Order>& orders) {
     std::vector<std::string> expected;
     for (const auto& [id, order] : orders) expected.push_back(order.line());
-    std::sort(expected.begin(), expected.end());
-    const Output exported = mdbExport(db, "Orders");
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(sortedLines(exported.out), expected) << "mdb-export";
-    const Output read = mdbReader(db, "Orders");
-    ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(sortedLines(read.out), expected) << "mdb-reader";
+    expectReadersReadRows(db, "Orders", expected);
 }
 
 class RandomOrders {

@@ -79,6 +79,20 @@ inline std::vector<std::string> sortedLines(const std::string& text) {
     return lines;
 }
 
+// Both independent readers read exactly these rows of the table, in any
+// order (lines as they print them, without the header).
+inline void expectReadersReadRows(const std::string& db, const std::string& table, std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    const std::pair<const char*, Output> readers[] = {
+        {"mdb-export", mdbExport(db, table)},
+        {"mdb-reader", mdbReader(db, table)},
+    };
+    for (const auto& [name, printed] : readers) {
+        EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
+        EXPECT_EQ(sortedLines(printed.out), rows) << name;
+    }
+}
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class ScratchDir : public testsupport::TempFolder {
 public:
