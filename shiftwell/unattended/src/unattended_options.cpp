@@ -101,7 +101,8 @@ std::string unattendedHelp() {
                "                     the new Quorvanta.Exe from a file instead of the download;\n"
                "                     like a download it must verify, with its signature in\n"
                "                     FILE.sig (64 bytes or their base64 text)\n"
-               "  --dry-run          print the plan and change nothing on disk\n"
+               "  --dry-run          print the plan (with the bytes to write and free on each\n"
+               "                     destination drive) and change nothing on disk\n"
                "  --report FILE      write the run's report for tools to FILE (JSON: each\n"
                "                     installation's folders and phases, records moved, files\n"
                "                     kept back, the shared data, the change report, the problems\n"
@@ -116,7 +117,8 @@ std::string unattendedHelp() {
            "skipped or not reached, a database not migrated) end its output on standard\n"
            "error, one a line, after \"shiftwell: the run reached its end with problems:\".\n"
            "Exit status: 0 the run reached its end with every installation upgraded through\n"
-           "every step, 1 it stopped early or failed, 2 usage error, 3 the *.GBL warning was\n"
+           "every step, 1 it stopped early or failed (not enough space on a drive included:\n"
+           "then nothing was changed), 2 usage error, 3 the *.GBL warning was\n"
            "declined, 4 the run reached its end with problems.\n";
 }
 

@@ -8,6 +8,16 @@
 #include "offroad_fixture.h"
 #include "shiftwell/samples/zip_writer.h"
 
+// The address sanitizer reserves far more address space than the limit the
+// test sets, so the program could not even start under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define OFFROAD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OFFROAD_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace offroad {
 namespace {
 
@@ -24,7 +34,7 @@ void writeInflatedArchive(const world::Sandbox& box) {
 }
 
 TEST_F(OffRoad, AnEntryDeclaringMoreThanItHoldsIsRefusedAndTheRunGoesOn) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OFFROAD_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more memory than the limit allows";
 #endif
     build({{"D:\\Trading\\Stocks", {"C:\\Data\\CLCDATA\\"}, true, true}});

@@ -16,6 +16,7 @@
 #include "platform/special_folders.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
+#include "shiftwell/run/run_report.h"
 #include "shiftwell/run/space_check.h"
 #include "shiftwell/unattended/built_phases.h"
 
@@ -120,20 +121,36 @@ TEST_F(SpaceCheck, ARunThatCannotFitStopsBeforeChangingAnything) {
     const Lines before = listingWithoutLogs();
     const std::uint64_t needed = bytesCopiedAcross(box);
 
+    main->setReportBesideLog(true);  // as the window's run does
+
     const shiftwell::RunOutcome outcome = main->cmdContinueInstall_Click();
 
     EXPECT_EQ(outcome.end, shiftwell::RunEnd::NoSpace);
-    EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Not enough space on drive E: the run writes " +
-                                shiftwell::GroupedBytes(needed) +
-                                " bytes there and 1,048,576 bytes are free. Nothing has been changed."});
-    EXPECT_EQ(listingWithoutLogs(), before);
+    const std::string message = "Not enough space on drive E: the run writes " + shiftwell::GroupedBytes(needed) +
+                                " bytes there and 1,048,576 bytes are free. Nothing has been changed.";
+    EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: " + message});
+    Lines after;
+    for (const std::string& entry : listingWithoutLogs()) {
+        if (!entry.ends_with(shiftwell::kRunReportName)) after.push_back(entry);
+    }
+    EXPECT_EQ(after, before);
     EXPECT_TRUE(box.exists("D:\\Trading\\Stocks\\Big.dat"));
+    // The window's run leaves its report beside the upgrade log.
+    const auto report = nlohmann::json::parse(box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Report.json"));
+    EXPECT_EQ(report.at("exitStatus"), 1);
+    EXPECT_EQ(report.at("end"), "NoSpace");
+    ASSERT_EQ(report.at("problems").size(), 1u);
+    EXPECT_EQ(report.at("problems")[0].at("text"), message);
 }
 
 TEST_F(SpaceCheck, ARunThatJustFitsGoesOn) {
     freeOnE = bytesCopiedAcross(box);
+    main->setReportBesideLog(true);
     const shiftwell::RunOutcome outcome = main->cmdContinueInstall_Click();
     EXPECT_EQ(outcome.end, shiftwell::RunEnd::Completed) << (view.boxes.empty() ? "" : view.boxes[0]);
+    const auto report = nlohmann::json::parse(box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Report.json"));
+    EXPECT_EQ(report.at("end"), "Completed");
+    EXPECT_EQ(report.at("installations")[0].at("dataFolder"), "E:\\Docs\\Quorvanta-01-Stocks");
     EXPECT_EQ(box.readFile("E:\\Docs\\Quorvanta-01-Stocks\\Big.dat").size(), 3 * kMiB);
     EXPECT_FALSE(box.exists("D:\\Trading\\Stocks\\Big.dat"));
 }
