@@ -2,17 +2,28 @@
 // phases in their fixed order and decides, from each phase's result, whether
 // the run goes on, skips an installation or stops.
 #include <string>
+#include <string_view>
 
+#include "platform/files.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_report.h"
 #include "shiftwell/run/run_status.h"
 #include "shiftwell/run/same_place.h"
-#include "platform/files.h"
 
 namespace shiftwell {
 namespace {
+
+// A folder as the run's record names it: trimmed, without a trailing "\"
+// (a drive root keeps its own).
+std::string recordedFolder(std::string_view folder) {
+    std::string text(platform::trimBlanks(folder));
+    if (text.size() > 3 && text.back() == '\\') {
+        text.pop_back();
+    }
+    return text;
+}
 
 // Marks a run as under way for as long as it lasts.
 class RunningGuard {
@@ -184,14 +195,8 @@ bool FrmMain::relocateInstallations() {
         const bool failed = phases_.relocation->CreateNewAndMove(row.NeedsMove, row.OldPath,
                                                                  row.DataPath, row.NewPath);
         if (InstallationRecord* inst = record().installation(static_cast<std::size_t>(r))) {
-            inst->programFolder = std::string(platform::trimBlanks(row.OldPath));
-            if (inst->programFolder.size() > 3 && inst->programFolder.back() == '\\') {
-                inst->programFolder.pop_back();
-            }
-            inst->dataFolder = std::string(platform::trimBlanks(row.DataPath));
-            if (inst->dataFolder.size() > 3 && inst->dataFolder.back() == '\\') {
-                inst->dataFolder.pop_back();
-            }
+            inst->programFolder = recordedFolder(row.OldPath);
+            inst->dataFolder = recordedFolder(row.DataPath);
         }
         if (failed) {
             ReportFailure("Error in function CreateNewAndMove...");
@@ -208,11 +213,7 @@ bool FrmMain::relocateInstallations() {
 void FrmMain::recordInstallations() {
     for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
         const OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
-        std::string source(platform::trimBlanks(row.OldPath));
-        if (!source.empty() && source.back() == '\\') {
-            source.pop_back();
-        }
-        record().addInstallation(std::move(source), row.NeedsMove);
+        record().addInstallation(recordedFolder(row.OldPath), row.NeedsMove);
     }
 }
 
