@@ -45,6 +45,7 @@ int windowMain(int argc, char** argv) {
         // The phases, as the unattended front end plugs them in. Files are
         // deleted only when this run has copied and checked them.
         const BuiltPhases phases(window.core());
+        window.core().setReportBesideLog(true);
         if (!window.Form_Load()) {
             return kExitFailed;
         }

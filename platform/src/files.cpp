@@ -160,6 +160,15 @@ RecordFile RecordFile::open(FileSystem& fs, std::string_view path, std::size_t r
     return RecordFile(f, wp.text(), recordLength);
 }
 
+RecordFile RecordFile::openForReading(FileSystem& fs, std::string_view path, std::size_t recordLength) {
+    if (recordLength == 0) throw VbError(vberr::kBadRecordNumber, "Open: record length 0");
+    const WinPath wp = fs.fullPath(path);
+    const auto host = fs.findHost(wp);
+    if (!host) throw VbError(vberr::kFileNotFound, "Open: " + wp.text() + ": no such file");
+    std::FILE* f = openHost(*host, "rb", Access::Read, "Open", wp);
+    return RecordFile(f, wp.text(), recordLength);
+}
+
 std::int64_t RecordFile::recordCount() {
     if (!file_) return 0;
     struct stat st;

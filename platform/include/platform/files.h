@@ -72,6 +72,9 @@ class RecordFile : public OpenFile {
 public:
     RecordFile() = default;
     static RecordFile open(FileSystem& fs, std::string_view path, std::size_t recordLength);
+    // An existing file, for reading only (a read-only file opens too; put
+    // fails): 53 when it is missing, 76 when its folder is.
+    static RecordFile openForReading(FileSystem& fs, std::string_view path, std::size_t recordLength);
     std::size_t recordLength() const { return recordLength_; }
     // Whole records in the file (a short tail does not count).
     std::int64_t recordCount();

@@ -3,11 +3,16 @@
 // in the installation's folder.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <new>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/deploy/deploy_errors.h"
@@ -43,13 +48,57 @@ void setFileTimes(const std::string& hostPath, std::tm date) {
     ::utimensat(AT_FDCWD, hostPath.c_str(), times, 0);
 }
 
+// The entry streamed into a hidden temporary file beside `file` (a name
+// beginning with a dot) and renamed to `file` only when every declared byte
+// came and the checksum matched: a failed entry leaves a file that an earlier
+// entry extracted as it was. True when `file` holds the entry.
+bool streamEntry(platform::FileSystem& fs, HelpArchive& archive, const ArchiveEntry& entry,
+                 const std::string& file, std::string& refusal) {
+    const std::filesystem::path target = fs.hostForCreate(file);
+    const std::string temp =
+        (target.parent_path() / (".~qvhelp-" + std::to_string(::getpid()) + ".part")).string();
+    bool whole = false;
+    {
+        platform::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (out.fd < 0) platform::throwFromErrno(errno, "Put", file, platform::Missing::Path);
+        try {
+            whole = archive.extract(
+                entry,
+                [&](const char* bytes, std::size_t count) {
+                    while (count > 0) {
+                        const ssize_t n = ::write(out.fd, bytes, count);
+                        if (n < 0) platform::throwFromErrno(errno, "Put", file);
+                        bytes += n;
+                        count -= static_cast<std::size_t>(n);
+                    }
+                },
+                refusal);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
+    if (!whole) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        platform::throwFromErrno(err, "Name", file);
+    }
+    fs.clearCache();
+    return true;
+}
+
 }  // namespace
 
-std::string Deployment::extractHelp(const std::string& entryName) {
+// `extracted` names the last entry extracted whole, at once, so that a
+// failure trapped after it (a later entry's) still finds it.
+void Deployment::extractHelp(const std::string& entryName, std::string& extracted) {
     const std::string archivePath = context_.m_AppPath + "HComb.Ifo";
     const auto host = context_.fs().findHost(archivePath);
-    std::string extracted;
-    if (!host) return extracted;
+    if (!host) return;
     HelpArchive archive(host->string());
     for (bool more = archive.first(); more; more = archive.next()) {
         const std::optional<ArchiveEntry> entry = archive.current();
@@ -57,18 +106,14 @@ std::string Deployment::extractHelp(const std::string& entryName) {
         reportLine("Extracting help file...");
         if (!safeEntryName(entry->name)) continue;
         std::string refusal;
-        const std::optional<std::vector<char>> bytes = archive.read(*entry, refusal);
-        if (!bytes) {
+        const std::string file = context_.m_AppPath + entry->name;
+        if (!streamEntry(context_.fs(), archive, *entry, file, refusal)) {
             if (!refusal.empty()) reportLine("Refused help archive entry " + entry->name + ": " + refusal);
             continue;
         }
-        const std::string file = context_.m_AppPath + entry->name;
-        platform::writeBinaryFile(context_.fs(), file, reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                                  bytes->size());
         extracted = file;
         if (const auto written = context_.fs().findHost(file)) setFileTimes(written->string(), entry->date);
     }
-    return extracted;
 }
 
 void Deployment::installHelp(const std::string& extracted, std::string& target) {
@@ -106,9 +151,12 @@ bool Deployment::UnZipCHM_Help() {
             context_.MsgBox("Did not find " + context_.m_AppPath + "HComb.Ifo");
             return true;
         }
-        extracted = extractHelp(entryName);
+        extractHelp(entryName, extracted);
     } catch (const platform::VbError& error) {
         trap(error);
+    } catch (const std::bad_alloc&) {
+        // Help-file failures never stop the run: out of memory is error 7.
+        trap(platform::VbError(7, "UnZipCHM_Help: out of memory"));
     }
     if (extracted.empty()) {
         context_.MsgBox("UnZipCHM_Help - Source File is missing...");

@@ -1,5 +1,8 @@
 #include "shiftwell/deploy/tree_removal.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/relocation/program_files.h"
@@ -30,8 +33,8 @@ std::int32_t CountPathSeparators(std::string_view path) {
     return count;
 }
 
-TreeRemoval::TreeRemoval(RunContext& context, CopyLedger& ledger)
-    : context_(context), ledger_(ledger) {}
+TreeRemoval::TreeRemoval(RunContext& context, CopyLedger& ledger, UnlinkPool::UnlinkCall unlinkCall)
+    : context_(context), ledger_(ledger), unlinks_(8, std::move(unlinkCall)) {}
 
 void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
     DeleteFolderFiles(folder, !deleteAll);
@@ -68,7 +71,24 @@ void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
 
 void TreeRemoval::DeleteFolderFiles(const std::string& folder, bool keepPrograms) {
     deleteFilesIn(folder, keepPrograms);
-    unlinks_.drain();
+    reportFailedUnlinks();
+}
+
+// A file whose unlink failed keeps its old name, which still names the same
+// content as its new place (the copy was a second name of it): reported as
+// the ledger reports a file kept back, so that nothing stays linked unseen.
+void TreeRemoval::reportFailedUnlinks() {
+    std::vector<UnlinkPool::Failure> failures = unlinks_.drain();
+    std::sort(failures.begin(), failures.end(),
+              [](const UnlinkPool::Failure& a, const UnlinkPool::Failure& b) { return a.name < b.name; });
+    for (const UnlinkPool::Failure& failure : failures) {
+        const std::string text = "Kept (not removed): " + failure.name + " (" + std::strerror(failure.error) + ")";
+        context_.AddProcessingItem(text);
+        context_.WriteLog(text);
+        context_.AddChangeItem(text);
+        context_.record().keptBack(failure.name,
+                                   std::string("it could not be removed: ") + std::strerror(failure.error), text);
+    }
 }
 
 void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
@@ -114,7 +134,7 @@ void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& p
     // Unlinked directly: the listing has just named it in this folder. A
     // read-only attribute does not stop an unlink, and its attributes stay
     // as they are: a relocated file's content lives on under its new name.
-    unlinks_.unlink(folderHost + "/" + name);
+    unlinks_.unlink(folderHost + "/" + name, full);
 }
 
 void TreeRemoval::CollectSubFolders(const std::string& folder) {

@@ -2,9 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace shiftwell {
 
-UnlinkPool::UnlinkPool(std::size_t threads) : threadCount_(threads == 0 ? 1 : threads) {}
+UnlinkPool::UnlinkPool(std::size_t threads, UnlinkCall call)
+    : threadCount_(threads == 0 ? 1 : threads), call_(std::move(call)) {
+    if (!call_) {
+        call_ = [](const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0 ? 0 : errno; };
+    }
+}
 
 UnlinkPool::~UnlinkPool() {
     drain();
@@ -16,10 +23,11 @@ UnlinkPool::~UnlinkPool() {
     for (std::thread& t : threads_) t.join();
 }
 
-void UnlinkPool::unlink(std::string hostPath) {
+void UnlinkPool::unlink(std::string hostPath, std::string name) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(hostPath));
+        if (name.empty()) name = hostPath;
+        queue_.push_back(Job{std::move(hostPath), std::move(name)});
         if (threads_.empty()) {
             for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { work(); });
         }
@@ -27,9 +35,12 @@ void UnlinkPool::unlink(std::string hostPath) {
     queued_.notify_one();
 }
 
-void UnlinkPool::drain() {
+std::vector<UnlinkPool::Failure> UnlinkPool::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    std::vector<Failure> failures;
+    failures.swap(failures_);
+    return failures;
 }
 
 void UnlinkPool::work() {
@@ -37,12 +48,13 @@ void UnlinkPool::work() {
     for (;;) {
         queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
-        const std::string path = std::move(queue_.front());
+        Job job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
         lock.unlock();
-        ::unlink(path.c_str());
+        const int error = call_(job.hostPath);
         lock.lock();
+        if (error != 0) failures_.push_back(Failure{std::move(job.name), error});
         --busy_;
         if (queue_.empty() && busy_ == 0) idle_.notify_all();
     }

@@ -27,8 +27,12 @@ bool Migration::dbOpen() {
                               Access::Read, m_DbOpenFl);
     } catch (const ProviderError& error) {
         m_DbOpenFl = false;
-        context_.AddProcessingItem("Error opening database. Err =" +
-                                   std::to_string(error.number()));
+        // Into the log as well: the old database cannot be migrated, and the
+        // operator must find out why and where its file was kept.
+        const std::string line = "Error opening database. Err =" + std::to_string(error.number());
+        context_.AddProcessingItem(line);
+        context_.WriteLog(line);
+        context_.record().databaseNotMigrated(line + " (" + error.what() + ")");
         return true;
     }
 }
@@ -46,6 +50,7 @@ bool Migration::dbOpenNew() {
         const std::string line = "Error opening new database. Err =" + std::to_string(error.number());
         context_.AddProcessingItem(line);
         context_.WriteLog(line);
+        context_.record().databaseNotMigrated(line + " (" + error.what() + ")");
         return true;
     }
 }

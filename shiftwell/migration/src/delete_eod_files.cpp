@@ -71,7 +71,7 @@ bool Migration::DeleteEODFiles() {
         context_.WriteLog(searching);
         {
             platform::RecordFile file =
-                platform::RecordFile::open(context_.fs(), index, kIndexRecordLength);
+                platform::RecordFile::openForReading(context_.fs(), index, kIndexRecordLength);
             const std::int64_t records = file.recordCount();
             for (std::int64_t n = 1; n <= records; ++n) {
                 lastPath = locationOf(file.get(n));

@@ -40,9 +40,16 @@ bool Migration::ReNameMDB() {
         const std::string line = "Saving existing .MDB file from Quorvanta.MDB to " + setAside;
         context_.AddProcessingItem(line);
         context_.WriteLog(line);
-        if (context_.fileExist(oldName)) {
+        const bool oldExists = context_.fileExist(oldName);
+        if (oldExists) {
             refuseHeldFile(oldName, platform::vberr::kPathFileAccess, "Name");
             context_.fs().rename(oldName, setAside);
+            context_.record().oldDatabaseKeptAt(setAside);
+        }
+        if (context_.record().databaseNotMigrated()) {
+            context_.AddChangeItem("Not migrated: " + oldName + " could not be opened; " +
+                                   (oldExists ? "the old file was kept as " + setAside
+                                              : std::string("there was no old file to keep")));
         }
         if (context_.fileExist(newDatabase)) {
             refuseHeldFile(newDatabase, platform::vberr::kPathFileAccess, "Name");

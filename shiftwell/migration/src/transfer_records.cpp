@@ -158,6 +158,7 @@ void Migration::copyOrders(const std::string& table) {
                             message);
     }
     const long count = source.records();
+    context_.record().recordsTransferred(count);
     if (count > 0) {
         const std::string transferred =
             std::to_string(count) + " Records transferred to new Quorvanta.MDB...";

@@ -21,6 +21,7 @@ void CopyLedger::reportKept(RunContext& context, const std::string& path) {
     context.AddProcessingItem(text);
     context.WriteLog(text);
     context.AddChangeItem(text);
+    context.record().keptBack(path, "no checked copy of it exists", text);
 }
 
 }  // namespace shiftwell

@@ -26,12 +26,25 @@ bool namesFolder(std::string_view field, const std::string& lowerFolder) {
     return path && platform::foldCase(*path).find(lowerFolder) != std::string::npos;
 }
 
+// Whether any record of an existing index names the folder. Read only, so
+// that an index with nothing to rewrite may be read-only.
+bool anyRecordNames(platform::FileSystem& fs, const std::string& indexFile, const std::string& lowerOld) {
+    platform::RecordFile file = platform::RecordFile::openForReading(fs, indexFile, kBtrRecordLength);
+    const std::int64_t count = file.recordCount();
+    for (std::int64_t n = 1; n <= count; ++n) {
+        const std::string record = file.get(n);
+        if (namesFolder(std::string_view(record).substr(kBtrPathOffset, kBtrPathLength), lowerOld)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::size_t rewriteMarketIndex(platform::FileSystem& fs, const std::string& indexFile,
                                const std::string& oldFolder, const std::string& newFolder) {
     const std::string field = pathField(newFolder);
     const std::string lowerOld = platform::foldCase(oldFolder);
+    if (fs.isFile(indexFile) && !anyRecordNames(fs, indexFile, lowerOld)) return 0;
     platform::RecordFile file = platform::RecordFile::open(fs, indexFile, kBtrRecordLength);
     std::size_t rewritten = 0;
     const std::int64_t count = file.recordCount();

@@ -4,6 +4,7 @@
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/relocation/market_index.h"
+#include "shiftwell/run/same_place.h"
 
 namespace shiftwell {
 namespace {
@@ -89,6 +90,10 @@ void Relocation::copyDataFiles(std::string& oldPath, std::string& dataPath) {
     if (!dst.empty() && !exists(dst)) context_.fs().mkDir(dst);
     if (context_.instLogOpen()) context_.CloseInstLog();
     if (!dst.empty()) context_.Report("Validating/Creating: " + dst);
+    if (SamePlace(context_.fs(), src, dst)) {
+        keepDataInPlace(src, dst);
+        return;
+    }
     context_.Report("Duplicating folder structure: " + oldPath + " in new folder: " + dst);
     walkers_.DuplicateFolderTree(src.size(), src, dst);
     context_.Report("Moving files from: " + oldPath + " to: " + dst);
@@ -98,6 +103,25 @@ void Relocation::copyDataFiles(std::string& oldPath, std::string& dataPath) {
                            " folder(s).");
     context_.AddProcessingItem("Finished this portion.");
     context_.WriteLog("Finished this portion.");
+    pointIndexAtSharedData(dst);
+}
+
+// The installation is its own data folder (Program Files given as the
+// documents folder, or no Program Files folder at all, so that it stays in
+// place): its files are already where they belong. Copying them onto
+// themselves would leave nothing to copy from, and the removal of the
+// installation's data files (which follows every copy) must not touch them:
+// the run driver leaves such a folder alone.
+void Relocation::keepDataInPlace(const std::string& src, const std::string& dst) {
+    context_.Report("The data folder is the installation's own folder; its files stay in place: " + dst);
+    if (context_.m_GblFoundFl) walkers_.DeleteGblFiles(src);
+    context_.AddChangeItem("Upgrading " + src + " in place: it is its own data folder.");
+    context_.AddProcessingItem("Finished this portion.");
+    context_.WriteLog("Finished this portion.");
+    pointIndexAtSharedData(dst);
+}
+
+void Relocation::pointIndexAtSharedData(const std::string& dst) {
     rewriteMarketIndex(context_.fs(), dst + kIndexFile, kOldSharedDataText,
                        context_.GetSpecialFolder(platform::csidl::kPersonal) + "\\Data\\CLCDATA\\");
 }

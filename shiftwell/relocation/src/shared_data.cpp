@@ -26,7 +26,9 @@ constexpr std::array<Fill, 4> kFills{{
 // A failure of this phase is reported and the phase goes on: the run must
 // not end here, and what could not be done stays visible in the log.
 void reportFailure(RunContext& context, const platform::VbError& error, const std::string& what) {
-    context.Report("SharedDataFolders error: " + std::to_string(error.number()) + " (" + what + ")");
+    const std::string text = "SharedDataFolders error: " + std::to_string(error.number()) + " (" + what + ")";
+    context.Report(text);
+    context.record().problem(text);
 }
 
 }  // namespace

@@ -25,6 +25,22 @@ constexpr std::size_t kChunk = 1 << 20;
     platform::throwFromErrno(err, "VerifiedCopier", what);
 }
 
+// The target is the source's own directory entry, reached under another
+// Windows name (a second spelling, a drive mapped onto the same folder, a
+// linked folder): a "copy" there writes nothing new, and the source's later
+// removal would take the only copy with it. A second name of the file in
+// another entry (a hard link) is a copy of its own and is not this.
+bool sameEntry(const std::string& sourceHost, const std::string& targetHost) {
+    struct stat s, t, sd, td;
+    if (::lstat(sourceHost.c_str(), &s) != 0 || ::lstat(targetHost.c_str(), &t) != 0) return false;
+    if (s.st_dev != t.st_dev || s.st_ino != t.st_ino) return false;
+    const std::filesystem::path sp(sourceHost), tp(targetHost);
+    if (::stat(sp.parent_path().c_str(), &sd) != 0 || ::stat(tp.parent_path().c_str(), &td) != 0) {
+        return false;
+    }
+    return sd.st_dev == td.st_dev && sd.st_ino == td.st_ino && sp.filename() == tp.filename();
+}
+
 }  // namespace
 
 VerifiedCopier::VerifiedCopier(platform::FileSystem& fs, CopyLedger& ledger)
@@ -63,6 +79,10 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
     if (replaces && (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0)) {
         throw platform::VbError(platform::vberr::kPathFileAccess,
                                 "FileCopy: " + target + ": a folder or a read-only file");
+    }
+    if (replaces && sameEntry(*sourceHost, targetHost)) {
+        throw platform::VbError(platform::vberr::kPathFileAccess,
+                                "FileCopy: " + target + ": the target is the source itself");
     }
     Pending pending{tempName(std::filesystem::path(targetHost).parent_path().string()), targetHost, source, 0,
                     replaces};

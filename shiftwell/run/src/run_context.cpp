@@ -69,6 +69,7 @@ void RunContext::AddChangeItem(std::string text) {
 // --- window facilities -------------------------------------------------------
 
 void RunContext::MsgBox(const std::string& text, const std::string& title) {
+    record_.problem(text);
     view_.messageBox(text, title);
 }
 

@@ -2,13 +2,28 @@
 // phases in their fixed order and decides, from each phase's result, whether
 // the run goes on, skips an installation or stops.
 #include <string>
+#include <string_view>
 
+#include "platform/files.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
+#include "shiftwell/run/run_report.h"
+#include "shiftwell/run/run_status.h"
+#include "shiftwell/run/same_place.h"
 
 namespace shiftwell {
 namespace {
+
+// A folder as the run's record names it: trimmed, without a trailing "\"
+// (a drive root keeps its own).
+std::string recordedFolder(std::string_view folder) {
+    std::string text(platform::trimBlanks(folder));
+    if (text.size() > 3 && text.back() == '\\') {
+        text.pop_back();
+    }
+    return text;
+}
 
 // Marks a run as under way for as long as it lasts.
 class RunningGuard {
@@ -31,15 +46,41 @@ RunOutcome FrmMain::cmdContinueInstall_Click(const RunOptions& options) {
         return RunOutcome{RunEnd::AlreadyRunning};
     }
     RunningGuard guard(running_);
+    RunOutcome outcome;
     try {
-        return runUpgrade(options);
+        outcome = runUpgrade(options);
     } catch (const NotBuiltError& error) {
-        return endedBy(error.what());
+        outcome = endedBy(error.what());
     } catch (const platform::VbError& error) {
-        return endedBy("cmdContinueInstall_Click error: " + std::to_string(error.number()) + " " +
-                       error.what());
+        outcome = endedBy("cmdContinueInstall_Click error: " + std::to_string(error.number()) + " " +
+                          error.what());
     } catch (const std::exception& error) {
-        return endedBy(std::string("cmdContinueInstall_Click error: ") + error.what());
+        outcome = endedBy(std::string("cmdContinueInstall_Click error: ") + error.what());
+    }
+    record().finish();
+    if (reportBesideLog_) {
+        writeReportBesideLog(outcome);
+    }
+    return outcome;
+}
+
+void FrmMain::writeReportBesideLog(const RunOutcome& outcome) {
+    switch (outcome.end) {
+        case RunEnd::PathFailed:
+        case RunEnd::RelocationFailed:
+        case RunEnd::PhaseFailed:
+        case RunEnd::NoSpace:
+        case RunEnd::Completed:
+            break;
+        default:
+            return;  // nothing began
+    }
+    const std::string text = RunReportJson(*this, RunEndName(outcome.end), RunStatusOf(outcome, record()));
+    const std::string path = m_AppPath + kRunReportName;
+    try {
+        platform::writeBinaryFile(fs(), path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    } catch (const platform::VbError& error) {
+        AddProcessingItem("Error writing " + path + ": " + std::to_string(error.number()));
     }
 }
 
@@ -82,19 +123,27 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
             return RunOutcome{RunEnd::OperatorExit};
         }
     }
+    record().start();
     if (!buildPathTable(*list)) {
         return RunOutcome{RunEnd::PathFailed};
     }
+    recordInstallations();
     sortRemovalLists();
     if (options.planOnly) {
         BusyPointer(false);
         return RunOutcome{RunEnd::Planned};
     }
+    if (!copiesFit()) {
+        return RunOutcome{RunEnd::NoSpace};
+    }
     if (!relocateInstallations()) {
         return RunOutcome{RunEnd::RelocationFailed};
     }
     removeCopiedAway();
+    record().enterSharedData();
+    record().beginPhase("SharedDataFolders");
     phases_.relocation->SharedDataFolders();
+    record().endPhase(false);
 
     RunOutcome outcome{RunEnd::Completed};
     upgradeEachInstallation(*list, outcome);
@@ -105,6 +154,23 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     }
     UnloadMainWindow();
     return outcome;
+}
+
+// Before anything moves: every destination drive must hold what the run
+// writes there. Each one that cannot is named with its figures.
+bool FrmMain::copiesFit() {
+    bool fit = true;
+    for (const DriveSpace& space : PlanSpace(*this, freeSpace_)) {
+        if (!space.fits()) {
+            Report(NoSpaceText(space));
+            MsgBox(NoSpaceText(space));
+            fit = false;
+        }
+    }
+    if (!fit) {
+        BusyPointer(false);
+    }
+    return fit;
 }
 
 // True when the *.Gbl warning is due: found earlier, or in a ticked folder
@@ -124,30 +190,89 @@ bool FrmMain::relocateInstallations() {
         if (row.DataPath.empty() || row.OldPath.empty()) {
             continue;
         }
-        if (phases_.relocation->CreateNewAndMove(row.NeedsMove, row.OldPath, row.DataPath,
-                                                 row.NewPath)) {
+        record().enterInstallation(static_cast<std::size_t>(r));
+        record().beginPhase("CreateNewAndMove");
+        const bool failed = phases_.relocation->CreateNewAndMove(row.NeedsMove, row.OldPath,
+                                                                 row.DataPath, row.NewPath);
+        if (InstallationRecord* inst = record().installation(static_cast<std::size_t>(r))) {
+            inst->programFolder = recordedFolder(row.OldPath);
+            inst->dataFolder = recordedFolder(row.DataPath);
+        }
+        if (failed) {
             ReportFailure("Error in function CreateNewAndMove...");
+            record().endPhase(true);
             return false;
         }
+        record().endPhase(false);
     }
+    record().enterRun();
     return true;
+}
+
+// One record per row of the path table, in row order.
+void FrmMain::recordInstallations() {
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        const OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
+        record().addInstallation(recordedFolder(row.OldPath), row.NeedsMove);
+    }
+}
+
+// Removal's problems (files kept back) belong to the installation whose
+// folder is removed.
+void FrmMain::removeTree(const std::string& folder, bool removeAll) {
+    record().enterRun();
+    for (std::size_t i = 0; i < record().installations().size(); ++i) {
+        const InstallationRecord& inst = record().installations()[i];
+        if (platform::equalsNoCase(inst.source, folder) ||
+            platform::equalsNoCase(inst.programFolder, folder)) {
+            record().enterInstallation(i);
+            break;
+        }
+    }
+    record().beginPhase("RemoveFolderTree");
+    phases_.deployment->RemoveFolderTree(folder, removeAll);
+    record().endPhase(false);
+    record().enterRun();
 }
 
 // The old folder of a relocated installation goes entirely; its new program
 // folder and every in-place folder keep only their program files.
+// A folder that is some installation's data folder keeps its data files:
+// they were never copied away from it.
 void FrmMain::removeCopiedAway() {
     for (std::size_t k = 1; k < RelocOldDirs.size(); ++k) {
-        phases_.deployment->RemoveFolderTree(RelocOldDirs[k], true);
-        phases_.deployment->RemoveFolderTree(RelocNewDirs[k], false);
+        removeTree(RelocOldDirs[k], true);
+        if (!isDataFolder(RelocNewDirs[k])) {
+            removeTree(RelocNewDirs[k], false);
+        }
     }
     for (std::size_t k = 1; k < InPlaceDirs.size(); ++k) {
-        phases_.deployment->RemoveFolderTree(InPlaceDirs[k], false);
+        if (!isDataFolder(InPlaceDirs[k])) {
+            removeTree(InPlaceDirs[k], false);
+        }
     }
 }
 
-// Ticked entries in list order, row by row.
+bool FrmMain::isDataFolder(const std::string& folder) const {
+    for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
+        const std::string& data = OldNewPathTbl[static_cast<std::size_t>(r)].DataPath;
+        if (SamePlace(fs(), folder, data)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ticked entries in list order, row by row. Each phase's outcome goes into
+// the run's record under its routine's name.
 void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome) {
     std::size_t rowIndex = 0;
+    const auto phase = [this](const char* name, const auto& call) {
+        record().beginPhase(name);
+        const bool failed = call();
+        record().endPhase(failed);
+        return failed;
+    };
     for (std::size_t i = 0; i < list.count(); ++i) {
         if (!list.ticked(i)) {
             continue;
@@ -157,6 +282,7 @@ void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& o
             break;
         }
         const OldNewPath row = OldNewPathTbl[rowIndex];
+        record().enterInstallation(rowIndex);
         m_InstPath = row.DataPath;
         if (instLogOpen()) {
             CloseInstLog();
@@ -164,49 +290,79 @@ void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& o
         }
         Status("Validating MDB file...");
         RestoreAppDir();
-        const bool invalid = phases_.migration->validateMDB();
+        const bool invalid = phase("validateMDB", [this] { return phases_.migration->validateMDB(); });
         RestoreAppDir();
         if (invalid) {
+            record().skipped();
             ++rowIndex;
             ++outcome.skipped;
             continue;
         }
         Status("Transfering records...");
         RestoreAppDir();
-        const bool transferFailed = phases_.migration->TransferRecords();
+        const bool transferFailed =
+            phase("TransferRecords", [this] { return phases_.migration->TransferRecords(); });
         RestoreAppDir();
         if (transferFailed) {
+            if (InstallationRecord* inst = record().installation(rowIndex)) {
+                inst->recordsTransferred.reset();
+            }
+            record().skipped();
             ++rowIndex;
             ++outcome.skipped;
             continue;
         }
         Status("Saving old MDB file...");
-        if (phases_.migration->ReNameMDB()) {
-            outcome.leftEarly = true;
+        if (phase("ReNameMDB", [this] { return phases_.migration->ReNameMDB(); })) {
+            leaveInstallations(rowIndex, outcome);
             return;
         }
         RestoreAppDir();
         Status("Deleting old Atb file...");
-        if (phases_.migration->DeleteAtbLayout()) {
-            outcome.leftEarly = true;
+        if (phase("DeleteAtbLayout", [this] { return phases_.migration->DeleteAtbLayout(); })) {
+            leaveInstallations(rowIndex, outcome);
             return;
         }
         RestoreAppDir();
         Status("Removing EOD files...");
-        phases_.migration->DeleteEODFiles();
+        phase("DeleteEODFiles", [this] { return phases_.migration->DeleteEODFiles(); });
         RestoreAppDir();
         Status("Copying new Quorvanta.Exe to folder...");
         const std::string programFolder(platform::trimBlanks(row.OldPath));
         ++rowIndex;
-        phases_.deployment->CopyQuorvantaToFolder(programFolder);
+        phase("CopyQuorvantaToFolder", [&] {
+            phases_.deployment->CopyQuorvantaToFolder(programFolder);
+            return false;
+        });
         RestoreAppDir();
-        phases_.deployment->AddNewSigSizFiles();
+        phase("AddNewSigSizFiles", [this] {
+            phases_.deployment->AddNewSigSizFiles();
+            return false;
+        });
         RestoreAppDir();
-        phases_.deployment->CopyDirscoutToFolder(programFolder);
+        phase("CopyDirscoutToFolder", [&] {
+            phases_.deployment->CopyDirscoutToFolder(programFolder);
+            return false;
+        });
         RestoreAppDir();
-        phases_.deployment->UnZipCHM_Help();
+        // Its flag is not used by the run; its failures are problems all the same.
+        phase("UnZipCHM_Help", [this] {
+            phases_.deployment->UnZipCHM_Help();
+            return false;
+        });
         RestoreAppDir();
     }
+    record().enterRun();
+}
+
+// ReNameMDB or DeleteAtbLayout failed in row `rowIndex`: no further
+// installation is upgraded.
+void FrmMain::leaveInstallations(std::size_t rowIndex, RunOutcome& outcome) {
+    outcome.leftEarly = true;
+    for (std::size_t later = rowIndex + 1; later < record().installations().size(); ++later) {
+        record().notReached(later);
+    }
+    record().enterRun();
 }
 
 // Every ticked entry with text leaves the list, reached or not.

@@ -5,6 +5,7 @@
 
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
+#include "shiftwell/run/same_place.h"
 
 namespace shiftwell {
 namespace {
@@ -140,21 +141,38 @@ RunPlan MakeRunPlan(FrmMain& main) {
         }
         // The data files come from the program folder, whose tree is the
         // installation's; its *.GBL files are gone already when it moved.
-        planner.copyTree(item.programFolder, withoutTrailingSlash(item.dataFolder), true,
-                         main.m_GblFoundFl && !row.NeedsMove, source);
+        // A program folder that is its own data folder keeps them in place.
+        if (SamePlace(main.fs(), item.programFolder, item.dataFolder)) {
+            planner.steps.push_back("keep data files in place in " + item.programFolder +
+                                    " (its own data folder)");
+        } else {
+            planner.copyTree(item.programFolder, withoutTrailingSlash(item.dataFolder), true,
+                             main.m_GblFoundFl && !row.NeedsMove, source);
+        }
         plan.installations.push_back(std::move(item));
     }
+    const auto isDataFolder = [&](const std::string& folder) {
+        for (const PlannedInstallation& item : plan.installations) {
+            if (SamePlace(main.fs(), folder, item.dataFolder)) return true;
+        }
+        return false;
+    };
     for (std::size_t k = 1; k < main.RelocOldDirs.size(); ++k) {
         planner.steps.push_back("remove tree " + main.RelocOldDirs[k]);
-        planner.steps.push_back("remove data files from " + main.RelocNewDirs[k] +
-                                " (program files stay)");
+        if (!isDataFolder(main.RelocNewDirs[k])) {
+            planner.steps.push_back("remove data files from " + main.RelocNewDirs[k] +
+                                    " (program files stay)");
+        }
     }
     for (std::size_t k = 1; k < main.InPlaceDirs.size(); ++k) {
-        planner.steps.push_back("remove data files from " + main.InPlaceDirs[k] +
-                                " (program files stay)");
+        if (!isDataFolder(main.InPlaceDirs[k])) {
+            planner.steps.push_back("remove data files from " + main.InPlaceDirs[k] +
+                                    " (program files stay)");
+        }
     }
     planSharedData(main, planner, documents);
     plan.steps = std::move(planner.steps);
+    plan.space = PlanSpace(main, main.freeSpaceSource());
     return plan;
 }
 
@@ -168,6 +186,10 @@ std::vector<std::string> PlanLines(const RunPlan& plan) {
         lines.push_back("  Program folder: " + item.programFolder +
                         (item.moves ? " (new)" : " (stays)"));
         lines.push_back("  Data folder: " + item.dataFolder);
+    }
+    for (const DriveSpace& space : plan.space) {
+        lines.push_back(SpaceLine(space) +
+                        (space.fits() ? "" : " (does not fit: a real run stops before changing anything)"));
     }
     lines.push_back("The run would, in this order:");
     for (const std::string& step : plan.steps) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shiftwell/unattended/unattended_view.h"
@@ -18,6 +19,8 @@
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
+#include "shiftwell/run/run_report.h"
+#include "shiftwell/run/run_status.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
@@ -113,16 +116,32 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
     return -1;
 }
 
-int exitStatus(const RunOutcome& outcome) {
-    switch (outcome.end) {
-        case RunEnd::Planned:
-            return kExitDone;
-        case RunEnd::Completed:
-            return outcome.fullyDone() ? kExitDone : kExitFailed;
-        case RunEnd::OperatorExit:
-            return kExitOperatorEnd;
-        default:
-            return kExitFailed;
+// The problems of the run, last on standard error, so that an operator
+// sees at the end of the output what needs a look.
+void printProblems(const RunOutcome& outcome, const RunRecord& record, std::ostream& err) {
+    if (record.problems().empty()) {
+        return;
+    }
+    err << (outcome.end == RunEnd::Completed ? "shiftwell: the run reached its end with problems:\n"
+                                             : "shiftwell: the run stopped with problems:\n");
+    for (const std::string& line : record.problemLines()) {
+        err << line << '\n';
+    }
+    err.flush();
+}
+
+// The report for tools, when --report asked for it. A report that cannot be
+// written is said on standard error; the run's status stays what it was.
+void writeReport(const std::optional<std::string>& file, const FrmMain& main, std::string_view end,
+                 RunStatus status) {
+    if (!file) {
+        return;
+    }
+    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+    out << RunReportJson(main, end, status);
+    out.close();
+    if (!out) {
+        std::cerr << "shiftwell: --report " << *file << ": cannot be written" << std::endl;
     }
 }
 
@@ -169,20 +188,25 @@ int unattendedMain(const std::vector<std::string>& args) {
     main.setDryRun(options.dryRun);
     const BuiltPhases phases(main, &dialogs);
 
+    // Before the run begins, a stop still leaves a report that says so.
+    const auto notStarted = [&](int status) {
+        writeReport(options.reportFile, main, "NotStarted", static_cast<RunStatus>(status));
+        return status;
+    };
     if (!main.StartUp()) {
         main.UnloadMainWindow();
-        return kExitFailed;
+        return notStarted(kExitFailed);
     }
     if (download::InstallInetControl(main) ||
         (!options.dryRun && !obtainProgramFile(main, env.settings.download, options.programFile))) {
         main.UnloadMainWindow();
-        return kExitFailed;
+        return notStarted(kExitFailed);
     }
     const int status = options.searchDrive ? searchAndTick(main, *options.searchDrive, std::cerr)
                                            : chooseFolders(main, options.paths);
     if (status >= 0) {
         main.UnloadMainWindow();
-        return status;
+        return notStarted(status);
     }
     const RunOutcome outcome = main.cmdContinueInstall_Click(RunOptions{options.dryRun});
     if (outcome.end == RunEnd::Planned) {
@@ -204,7 +228,10 @@ int unattendedMain(const std::vector<std::string>& args) {
     if (!main.mainWindowClosed()) {
         main.UnloadMainWindow();
     }
-    return exitStatus(outcome);
+    printProblems(outcome, main.record(), std::cerr);
+    const RunStatus runStatus = RunStatusOf(outcome, main.record());
+    writeReport(options.reportFile, main, RunEndName(outcome.end), runStatus);
+    return static_cast<int>(runStatus);
 }
 
 }  // namespace shiftwell

@@ -65,6 +65,11 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
             // Relative to where the program was started, before start-up
             // makes Shiftwell's folder the current directory.
             options.programFile = std::filesystem::absolute(value).string();
+        } else if (takeValue(rest, i, "--report", value)) {
+            if (value.empty()) {
+                throw UsageError("--report needs a file");
+            }
+            options.reportFile = std::filesystem::absolute(value).string();
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -96,15 +101,25 @@ std::string unattendedHelp() {
                "                     the new Quorvanta.Exe from a file instead of the download;\n"
                "                     like a download it must verify, with its signature in\n"
                "                     FILE.sig (64 bytes or their base64 text)\n"
-               "  --dry-run          print the plan and change nothing on disk\n"
+               "  --dry-run          print the plan (with the bytes to write and free on each\n"
+               "                     destination drive) and change nothing on disk\n"
+               "  --report FILE      write the run's report for tools to FILE (JSON: each\n"
+               "                     installation's folders and phases, records moved, files\n"
+               "                     kept back, the shared data, the change report, the problems\n"
+               "                     and the exit status; see the README)\n"
                "  --help             this text\n") +
            platform::kPlatformOptionsHelp +
            "\n"
            "Output: processing-list lines and the change report on standard output; status\n"
            "texts as \"Status: text\" and message boxes as \"TITLE: text\" lines on standard\n"
            "error.\n"
-           "Exit status: 0 the run reached its end with every installation upgraded,\n"
-           "1 it stopped early or failed, 2 usage error, 3 the *.GBL warning was declined.\n";
+           "The problems a run met (steps that failed, files kept back, installations\n"
+           "skipped or not reached, a database not migrated) end its output on standard\n"
+           "error, one a line, after \"shiftwell: the run reached its end with problems:\".\n"
+           "Exit status: 0 the run reached its end with every installation upgraded through\n"
+           "every step, 1 it stopped early or failed (not enough space on a drive included:\n"
+           "then nothing was changed), 2 usage error, 3 the *.GBL warning was\n"
+           "declined, 4 the run reached its end with problems.\n";
 }
 
 }  // namespace shiftwell

@@ -40,8 +40,8 @@ TEST_F(Connections, BothOpenTheFilesTheirStringsName) {
     EXPECT_FALSE(migration->m_DbNewOpenFl);
 }
 
-// Which database is missing or unreadable, and where its line goes: the old
-// one's to the processing list only, the new one's to the list and the log.
+// Which database is missing or unreadable, and where its line goes: to the
+// processing list and the log, for either database.
 TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
     struct Case {
         const char* name;
@@ -53,9 +53,10 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
         Lines log;
     };
     const Case cases[] = {
-        {"old missing", true, false, true, false, {"Error opening database. Err =-2147467259"}, {}},
+        {"old missing", true, false, true, false, {"Error opening database. Err =-2147467259"},
+         {"Error opening database. Err =-2147467259"}},
         {"old not a database", false, true, true, false,
-         {"Error opening database. Err =-2147467259"}, {}},
+         {"Error opening database. Err =-2147467259"}, {"Error opening database. Err =-2147467259"}},
         {"new missing", true, true, false, true,
          {"Error opening new database. Err =-2147467259"},
          {"Error opening new database. Err =-2147467259"}},

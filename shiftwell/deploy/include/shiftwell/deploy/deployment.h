@@ -41,7 +41,7 @@ private:
     struct ProgramFile;
     void copyProgramFile(const ProgramFile& file, const std::string& folder);
     void reportLine(const std::string& text);  // processing list and log
-    std::string extractHelp(const std::string& entryName);
+    void extractHelp(const std::string& entryName, std::string& extracted);
     void installHelp(const std::string& extracted, std::string& target);
 
     RunContext& context_;

@@ -2,11 +2,14 @@
 // with the checks that keep a damaged or hostile archive from being trusted:
 // an entry that declares more than 1 GiB, whose bytes do not match its
 // declared size (or its CRC), or whose name would leave the folder it is
-// extracted into is refused.
+// extracted into is refused. An entry is streamed in pieces of a fixed size,
+// never held whole, so its declared size costs no memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ inline constexpr std::uint64_t kMaxHelpEntrySize = 1ull << 30;
 struct ArchiveEntry {
     std::string name;  // stored name, cut at its first zero byte (255 bytes at most)
     std::uint64_t size = 0;
+    std::uint32_t crc = 0;  // CRC-32 of its bytes, as stored
     std::tm date{};    // stored date: month 0 to 11, full year
 };
 
@@ -35,10 +39,13 @@ public:
     bool next();   // positioned on the next one
     std::optional<ArchiveEntry> current();
 
-    // The bytes of the current entry, read in one piece of its declared
-    // size. Nothing when it cannot be opened or read or yields no bytes;
-    // `refusal` says why an entry was refused rather than merely unreadable.
-    std::optional<std::vector<char>> read(const ArchiveEntry& entry, std::string& refusal);
+    // Hands the current entry's bytes to `sink`, piece by piece, and never
+    // more than its declared size. True when every declared byte came and
+    // their CRC-32 is the stored one; false when it cannot be opened or read,
+    // yields no bytes, or is refused (then `refusal` says why). The sink may
+    // throw; the entry is closed on every way out.
+    using Sink = std::function<void(const char* bytes, std::size_t count)>;
+    bool extract(const ArchiveEntry& entry, const Sink& sink, std::string& refusal);
 
 private:
     void* zip_ = nullptr;

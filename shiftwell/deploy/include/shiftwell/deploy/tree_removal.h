@@ -23,7 +23,8 @@ namespace shiftwell {
 
 class TreeRemoval {
 public:
-    TreeRemoval(RunContext& context, CopyLedger& ledger);
+    // `unlinkCall` replaces unlink(2) in the pool, for tests.
+    TreeRemoval(RunContext& context, CopyLedger& ledger, UnlinkPool::UnlinkCall unlinkCall = {});
 
     // deleteAll true: every file; false: every file but program files.
     void RemoveFolderTree(const std::string& folder, bool deleteAll);
@@ -40,6 +41,7 @@ private:
     void deleteFilesIn(const std::string& folder, bool keepPrograms);
     void deleteFile(const std::string& folderHost, const std::string& path,
                     const std::string& name);
+    void reportFailedUnlinks();
 
     RunContext& context_;
     CopyLedger& ledger_;

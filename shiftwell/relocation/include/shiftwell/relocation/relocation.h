@@ -36,6 +36,8 @@ private:
     void moveToProgramFolder(const std::string& oldPath, std::string& dataPath,
                              const std::string& newPath);
     void copyDataFiles(std::string& oldPath, std::string& dataPath);
+    void keepDataInPlace(const std::string& src, const std::string& dst);
+    void pointIndexAtSharedData(const std::string& dst);
     void moveOldSharedData(const std::string& documents);
     void fillFromProgramFolder(const std::string& documents);
     bool exists(const std::string& path);

@@ -24,6 +24,7 @@
 #include "shiftwell/run/phases.h"
 #include "shiftwell/run/run_context.h"
 #include "shiftwell/run/run_view.h"
+#include "shiftwell/run/space_check.h"
 #include "shiftwell/run/upgrade_log.h"
 
 namespace shiftwell {
@@ -38,6 +39,7 @@ enum class RunEnd {
     PathFailed,        // the path table could not be built
     RelocationFailed,  // CreateNewAndMove failed
     PhaseFailed,       // a phase is not built or raised an error
+    NoSpace,           // the copies would not fit on a destination drive: nothing changed
     Planned,           // a planning run stopped after the path phase
     Completed,         // the run reached its end; the window closed
     AlreadyRunning,    // a run was under way; this click started nothing
@@ -76,6 +78,13 @@ public:
     // or shut-down.
     void setDryRun(bool dryRun);
     bool dryRun() const { return dryRun_; }
+    // After every run that began, the report for tools (run_report.h) goes
+    // beside the upgrade log in Shiftwell's folder: the window's runs.
+    void setReportBesideLog(bool on) { reportBesideLog_ = on; }
+    // Where the space check learns the free space of a drive (statvfs
+    // unless replaced, for tests).
+    void setFreeSpaceSource(FreeSpaceSource source) { freeSpace_ = std::move(source); }
+    const FreeSpaceSource& freeSpaceSource() const { return freeSpace_; }
 
     // --- window state ------------------------------------------------------
     // (m_InstPath, m_AppPath, m_CancelAutoFl, m_GblFoundFl, ChangeList and
@@ -139,13 +148,22 @@ private:
     void sortRemovalLists();
     bool relocateInstallations();
     void removeCopiedAway();
+    void removeTree(const std::string& folder, bool removeAll);
+    void recordInstallations();
+    void leaveInstallations(std::size_t rowIndex, RunOutcome& outcome);
+    bool isDataFolder(const std::string& folder) const;
     void upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
     void DeleteTempFiles();
 
     RunPhases phases_;
+    void writeReportBesideLog(const RunOutcome& outcome);
+    bool copiesFit();
+
     bool dryRun_ = false;
+    bool reportBesideLog_ = false;
+    FreeSpaceSource freeSpace_ = FreeSpaceOnHost;
     bool running_ = false;
     bool closed_ = false;
     bool continueInstallEnabled_ = false;

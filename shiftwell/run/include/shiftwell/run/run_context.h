@@ -17,6 +17,7 @@
 #include "common/list_box.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
+#include "shiftwell/run/run_record.h"
 #include "shiftwell/run/run_view.h"
 #include "shiftwell/run/upgrade_log.h"
 
@@ -44,6 +45,11 @@ public:
     bool m_GblFoundFl = false;     // *.GBL files were found in a selected installation
     std::vector<std::string> ChangeList;  // the change report, index 0 first
     common::ListBox lstProcessing;
+
+    // What the run did and every problem it met (run_record.h). A message
+    // box shown while a run is under way is one of its problems.
+    RunRecord& record() { return record_; }
+    const RunRecord& record() const { return record_; }
 
     platform::FileSystem& fs() { return fs_; }
     const platform::FileSystem& fs() const { return fs_; }
@@ -96,6 +102,7 @@ private:
     std::string programFolder_;
     RunView& view_;
     UpgradeLog log_;
+    RunRecord record_;
     std::string lblStatus_ = "Status...";
     std::string lblCurrentlySelected_;
     std::string lblAutoFind_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shiftwell/run/frm_main.h"
+#include "shiftwell/run/space_check.h"
 
 namespace shiftwell {
 
@@ -22,6 +23,7 @@ struct PlannedInstallation {
 struct RunPlan {
     std::vector<PlannedInstallation> installations;
     std::vector<std::string> steps;  // "create folder X", "copy files A -> B (...)", ...
+    std::vector<DriveSpace> space;   // bytes to write and free, per destination drive
 };
 
 // From the path table and removal lists a planning run left in `main`. Reads

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "shiftwell/run/run_record.h"
 
 namespace shiftwell {
 
 // Exit statuses of the unattended run.
-inline constexpr int kExitDone = 0;         // the run reached its end
-inline constexpr int kExitFailed = 1;       // it stopped early or failed
-inline constexpr int kExitUsage = 2;        // the command line was wrong
-inline constexpr int kExitOperatorEnd = 3;  // the *.GBL warning was declined
+inline constexpr int kExitDone = static_cast<int>(RunStatus::Done);
+inline constexpr int kExitFailed = static_cast<int>(RunStatus::Stopped);
+inline constexpr int kExitUsage = static_cast<int>(RunStatus::Usage);
+inline constexpr int kExitOperatorEnd = static_cast<int>(RunStatus::OperatorEnd);
+inline constexpr int kExitProblems = static_cast<int>(RunStatus::Problems);
 
 struct UnattendedOptions {
     platform::PlatformOptions platform;
@@ -25,6 +27,7 @@ struct UnattendedOptions {
     std::optional<std::string> programFile;  // a host path, made absolute
     bool dryRun = false;
     bool help = false;
+    std::optional<std::string> reportFile;  // --report: a host path, made absolute
 };
 
 class UsageError : public std::runtime_error {

@@ -1,0 +1,19 @@
+#include "shiftwell/run/run_status.h"
+
+namespace shiftwell {
+
+RunStatus RunStatusOf(const RunOutcome& outcome, const RunRecord& record) {
+    switch (outcome.end) {
+        case RunEnd::Planned:
+            return RunStatus::Done;
+        case RunEnd::Completed:
+            return outcome.fullyDone() && record.problems().empty() ? RunStatus::Done
+                                                                    : RunStatus::Problems;
+        case RunEnd::OperatorExit:
+            return RunStatus::OperatorEnd;
+        default:
+            return RunStatus::Stopped;
+    }
+}
+
+}  // namespace shiftwell
