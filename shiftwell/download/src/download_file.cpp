@@ -50,7 +50,7 @@ bool DownloadFile(const std::string& address, const std::string& destination,
         }
         return false;
     }
-    return PlaceVerifiedFile(fs, reply.bytes, signature.bytes, setup.signingKey, address,
+    return PlaceVerifiedFile(fs, reply.bytes, signature.bytes, sigAddress, setup.signingKey, address,
                              destination, outlet);
 }
 

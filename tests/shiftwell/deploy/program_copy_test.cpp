@@ -1,5 +1,6 @@
 // CopyQuorvantaToFolder and CopyDirscoutToFolder: one table of cases, run
 // for both routines.
+#include "download_test_support.h"
 #include "platform/attributes.h"
 #include "relocation_test_support.h"
 
@@ -20,12 +21,21 @@ const Routine kRoutines[] = {
 
 class ProgramCopy : public reltest::PhaseSandbox, public ::testing::WithParamInterface<Routine> {
 protected:
+    ProgramCopy() { context->setSigningKeys(downloadtest::testKeyText()); }
     void copyTo(const std::string& folder) { ((*deployment).*(GetParam().copy))(folder); }
     std::string file() const { return GetParam().file; }
+    // The new file in Shiftwell's folder; Quorvanta.Exe with its signature.
+    void placeNew(const std::string& content) {
+        if (file() == "Quorvanta.Exe") {
+            downloadtest::placeSignedProgram(box, "C:\\Upgrade\\" + file(), content);
+        } else {
+            box.writeFile("C:\\Upgrade\\" + file(), content);
+        }
+    }
 };
 
 TEST_P(ProgramCopy, TheTargetFolderWithOrWithoutBackslashGetsTheFile) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new " + file());
+    placeNew("new " + file());
     for (const char* folder : {"C:\\Q", "C:\\Q\\"}) {
         box.makeFolder("C:\\Q");
         view.processing.clear();
@@ -48,14 +58,14 @@ TEST_P(ProgramCopy, AMissingSourceNamesTheCurrentFolderAndTouchesNothing) {
 }
 
 TEST_P(ProgramCopy, AMissingTargetFolderIsError76WithSourceAndDestination) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new");
+    placeNew("new");
     copyTo("C:\\Nowhere");
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Source: C:\\Upgrade\\" + file() +
                                 " Destination: C:\\Nowhere\\" + file() + "  " + GetParam().label + "76"});
 }
 
 TEST_P(ProgramCopy, ATargetThatCannotBeDeletedStaysAndTheCopyIsSkipped) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new");
+    placeNew("new");
     box.writeFile("C:\\Q\\" + file(), "old");
     fs->setAttr("C:\\Q\\" + file(), platform::attr::kReadOnly);
     copyTo("C:\\Q");

@@ -65,7 +65,10 @@ TEST_F(DownloadFileTest, AVerifiedFileIsPlacedUnderItsName) {
     EXPECT_TRUE(download(settingsFor(server)));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
     EXPECT_EQ(box.readFile(kDestination), file);
-    EXPECT_EQ(box.listing(), (std::vector<std::string>{"C:\\Upgrade\\", kDestination}));
+    // The signature stays beside the file, to be checked again where the file is used.
+    EXPECT_EQ(box.listing(), (std::vector<std::string>{"C:\\Upgrade\\", kDestination,
+                                                       std::string(kDestination) + ".sig"}));
+    EXPECT_EQ(box.readFile(std::string(kDestination) + ".sig"), downloadtest::signatureOf(file));
     EXPECT_TRUE(outlet.saw(file.size(), file.size()));
 }
 

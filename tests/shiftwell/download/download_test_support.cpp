@@ -37,4 +37,9 @@ releaseserver::Release signedRelease(const std::string& file) {
     return release;
 }
 
+void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file) {
+    box.writeFile(winPath, file);
+    box.writeFile(winPath + ".sig", signatureOf(file));
+}
+
 }  // namespace downloadtest

@@ -12,6 +12,7 @@
 #include "release_server/release_server.h"
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/download_outlet.h"
+#include "world/sandbox.h"
 
 namespace downloadtest {
 
@@ -28,6 +29,8 @@ std::string programBytes(std::size_t size, char seed = 'Q');
 std::string signatureOf(const std::string& file);
 // The release of a file signed with the test key.
 releaseserver::Release signedRelease(const std::string& file);
+// Writes a program file and its signature beside it (FILE.sig) into the sandbox.
+void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file);
 
 Bytes toBytes(const std::string& text);
 

@@ -12,6 +12,8 @@ namespace shiftwell::download {
 
 inline constexpr std::size_t kSignatureBytes = 64;
 inline constexpr std::size_t kPublicKeyBytes = 32;
+// The largest signature file taken, on disk or from the server.
+inline constexpr std::size_t kSignatureFileLimit = 4096;
 
 // The signature as delivered: 64 raw bytes, or the same base64-encoded.
 // Nothing when it is neither.
