@@ -24,23 +24,27 @@ protected:
     ProgramCopy() { context->setSigningKeys(downloadtest::testKeyText()); }
     void copyTo(const std::string& folder) { ((*deployment).*(GetParam().copy))(folder); }
     std::string file() const { return GetParam().file; }
-    // The new file in Shiftwell's folder; Quorvanta.Exe with its signature.
-    void placeNew(const std::string& content) {
+    // The new file; Quorvanta.Exe as a release brings it, with its edition
+    // marker and its signature beside it.
+    std::string newContent() const {
+        return file() == "Quorvanta.Exe" ? downloadtest::programBytes(100) : "new " + file();
+    }
+    void placeNew() {
         if (file() == "Quorvanta.Exe") {
-            downloadtest::placeSignedProgram(box, "C:\\Upgrade\\" + file(), content);
+            downloadtest::placeSignedProgram(box, "C:\\Upgrade\\" + file(), newContent());
         } else {
-            box.writeFile("C:\\Upgrade\\" + file(), content);
+            box.writeFile("C:\\Upgrade\\" + file(), newContent());
         }
     }
 };
 
 TEST_P(ProgramCopy, TheTargetFolderWithOrWithoutBackslashGetsTheFile) {
-    placeNew("new " + file());
+    placeNew();
     for (const char* folder : {"C:\\Q", "C:\\Q\\"}) {
         box.makeFolder("C:\\Q");
         view.processing.clear();
         copyTo(folder);
-        EXPECT_EQ(box.readFile("C:\\Q\\" + file()), "new " + file());
+        EXPECT_EQ(box.readFile("C:\\Q\\" + file()), newContent());
         EXPECT_EQ(view.processing.back(), "Copying new " + file() + " to C:\\Q\\" + file()) << folder;
     }
     EXPECT_EQ(view.processing.front(), "Killing: C:\\Q\\" + file());
@@ -58,14 +62,14 @@ TEST_P(ProgramCopy, AMissingSourceNamesTheCurrentFolderAndTouchesNothing) {
 }
 
 TEST_P(ProgramCopy, AMissingTargetFolderIsError76WithSourceAndDestination) {
-    placeNew("new");
+    placeNew();
     copyTo("C:\\Nowhere");
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Source: C:\\Upgrade\\" + file() +
                                 " Destination: C:\\Nowhere\\" + file() + "  " + GetParam().label + "76"});
 }
 
 TEST_P(ProgramCopy, ATargetThatCannotBeDeletedStaysAndTheCopyIsSkipped) {
-    placeNew("new");
+    placeNew();
     box.writeFile("C:\\Q\\" + file(), "old");
     fs->setAttr("C:\\Q\\" + file(), platform::attr::kReadOnly);
     copyTo("C:\\Q");

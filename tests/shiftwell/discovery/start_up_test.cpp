@@ -66,7 +66,7 @@ TEST_F(StartUp, TimerFindsTheProgramFileAndClosesTheDialog) {
         ++ticks;
         EXPECT_EQ(main->lblCurrentlySelected(), "Waiting for Quorvanta.Exe in C:\\Upgrade");
         EXPECT_FALSE(windowView.dialogUnloaded);
-        downloadtest::placeSignedProgram(box, "C:\\Upgrade\\Quorvanta.Exe", "MZ new");
+        downloadtest::placeSignedProgram(box, "C:\\Upgrade\\Quorvanta.Exe", downloadtest::programBytes(500));
         window->Timer1_Tick();
         ++ticks;
     };

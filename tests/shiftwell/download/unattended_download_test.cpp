@@ -121,8 +121,10 @@ TEST_F(UnattendedDownload, AProgramFileIsPlacedOnlyWithAGoodSignature) {
         {"signature of another file", downloadtest::signatureOf(file + "x"),
          "the signature does not match the file"},
         {"no signature file", std::nullopt, "it has no signature ({FILE}.sig is missing)"},
+        {"signature of an older release", downloadtest::signatureOf(file, {"Quorvanta.Exe", "2", "Professional"}),
+         "the signature is for version 2, not for version 3"},
         {"raw signature", good, ""},
-        {"base64 signature", shiftwell::download::base64Encode(downloadtest::toBytes(good)) + "\n", ""},
+
     };
     configure("", downloadtest::testKeyText());
     const auto before = box.listing();

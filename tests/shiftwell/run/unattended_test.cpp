@@ -51,10 +51,10 @@ protected:
     void signNewProgram() {
         const releasesigning::KeyPair key = releasesigning::generateKeyPair();
         const std::string content = newProgramContent();
-        const auto signature =
-            releasesigning::sign(key.privateKey, releasesigning::Bytes(content.begin(), content.end()));
         std::ofstream(newProgram.string() + ".sig", std::ios::binary)
-            << std::string(signature.begin(), signature.end());
+            << releasesigning::signatureFile(key.privateKey,
+                                             releasesigning::Bytes(content.begin(), content.end()),
+                                             {"Quorvanta.Exe", "3", "Professional"});
         box.writeFile("C:\\Upgrade\\shiftwell.ini",
                       "[download]\nsigning_key = " + shiftwell::download::base64Encode(key.publicKey) + "\n");
     }
