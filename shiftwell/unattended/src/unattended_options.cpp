@@ -94,8 +94,8 @@ std::string unattendedHelp() {
                "                     a dry run plans as after Continue)\n"
                "  --program-file FILE\n"
                "                     the new Quorvanta.Exe from a file instead of the download;\n"
-               "                     like a download it must verify, with its signature in\n"
-               "                     FILE.sig (64 bytes or their base64 text)\n"
+               "                     like a download it must verify, with its signature file\n"
+               "                     (sign-release) in FILE.sig\n"
                "  --dry-run          print the plan and change nothing on disk\n"
                "  --help             this text\n") +
            platform::kPlatformOptionsHelp +

@@ -1,5 +1,5 @@
-// frmMsg, offscreen, against releases that must not be taken: each ends in
-// the one box under "Download Error" and leaves Shiftwell's folder as it was.
+// frmMsg, offscreen, against releases that must not be taken and servers
+// that misbehave: each ends in the one box under "Download Error" and leaves Shiftwell's folder as it was.
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -78,6 +78,19 @@ const DialogCase kCases[] = {
          return unverified(request,
                            "the signature file does not begin with \"Quorvanta release signature\" (it carries "
                            "no release statement)");
+     }},
+    {"RefusalWithStatus403",
+     [](Release& r) {
+         r.answer = releaseserver::Answer::Message;
+         r.status = 403;
+         r.message = "This licence has expired.";
+     },
+     [](const std::string&) { return std::string("Download Error: This licence has expired.\r\n"); }},
+    {"OversizedSignatureReply",
+     [](Release& r) { r.signature = std::string(5000, 's'); },
+     [](const std::string& request) {
+         return unverified(request, "its signature could not be fetched from '" + request +
+                                        "&sig' (Error 35750: The reply is larger than 4096 bytes)");
      }},
 };
 
