@@ -97,5 +97,39 @@ const DialogCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Releases, FrmMsgRelease, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.what); });
 
+// Over https the dialog refuses a server whose certificate it cannot trust,
+// and takes the file once [download] ca_file names the authority.
+TEST(FrmMsgTls, TheCertificateIsCheckedAgainstCaFile) {
+    const std::string tls = QV_TLS_DIR;
+    const std::string file = downloadtest::programBytes(3000);
+    ReleaseServer server(downloadtest::signedRelease(file), 0,
+                         releaseserver::Tls{tls + "/server.pem", tls + "/server-key.pem"});
+    world::Sandbox box = world::Sandbox::create("frmmsg-tls", {'C'});
+    box.makeFolder("C:\\Upgrade");
+    const auto fs = box.fileSystem();
+    const platform::SpecialFolders special{platform::Settings{}};
+    QuietView view;
+    FrmMain main{*fs, special, "C:\\Upgrade", view};
+    platform::DownloadSettings settings;
+    settings.baseAddress = server.baseAddress();
+    settings.signingKey = downloadtest::testKeyText();
+    std::vector<std::string> boxes;
+    for (const std::string& caFile : {std::string(), tls + "/ca.pem"}) {
+        settings.caFile = caFile;
+        FrmMsg dialog(main, settings);
+        dialog.setBoxHook([&](const std::string& text, const std::string& title, BoxIcon) {
+            boxes.push_back(title + ": " + text);
+        });
+        dialog.show();
+        dialog.cmdDownload->click();
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Download Error: Error 35755 downloading file '" + requestAddress(settings) +
+                             "' to 'C:\\Upgrade\\Quorvanta.Exe'.\r\nThe server's certificate is refused: SSL "
+                             "certificate problem: unable to get local issuer certificate",
+                         "Done: Download Complete"}));
+    EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), file);
+}
+
 }  // namespace
 }  // namespace shiftwell::download

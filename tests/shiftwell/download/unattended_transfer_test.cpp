@@ -25,10 +25,10 @@ protected:
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
     }
 
-    testsupport::ProgramResult run(const ReleaseServer& server) {
+    testsupport::ProgramResult run(const ReleaseServer& server, const std::string& extraSettings = "") {
         box.writeFile("C:\\Upgrade\\shiftwell.ini", "[download]\r\nbase_address = " + server.baseAddress() +
                                                         "\r\nsigning_key = " + downloadtest::testKeyText() +
-                                                        "\r\nconnect_timeout_seconds = 5\r\n");
+                                                        "\r\nconnect_timeout_seconds = 5\r\n" + extraSettings);
         std::vector<std::string> args = box.optionArgs();
         for (const char* a : {"--unattended", "--accept-gbl-deletion", "--path", "D:\\Trading\\Stocks"}) {
             args.push_back(a);
@@ -85,6 +85,23 @@ TEST_F(UnattendedTransfer, EachRefusalIsOneLineAndChangesNothing) {
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_EQ(box.listing(), before) << c.what;
     }
+}
+
+// Over https with the authority named in the settings, the upgrade goes on;
+// without it, the server is not trusted.
+TEST_F(UnattendedTransfer, HttpsWithCaFile) {
+    const std::string tls = QV_TLS_DIR;
+    const std::string file = downloadtest::programBytes(3000);
+    ReleaseServer server(downloadtest::signedRelease(file), 0,
+                         releaseserver::Tls{tls + "/server.pem", tls + "/server-key.pem"});
+    auto r = run(server);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Download Error: Error 35755 downloading file '" + server.baseAddress() + kQuery +
+                         "' to 'C:\\Upgrade\\Quorvanta.Exe'. | The server's certificate is refused: SSL certificate "
+                         "problem: unable to get local issuer certificate\n");
+    r = run(server, "ca_file = " + tls + "/ca.pem\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), file);
 }
 
 }  // namespace
