@@ -30,6 +30,13 @@ int parseInt(std::string_view value, std::string_view key) {
     }
 }
 
+// A whole number of at least 1; `why` says what 0 would undo.
+int parseAtLeastOne(std::string_view value, std::string_view key, const char* why) {
+    const int v = parseInt(value, key);
+    if (v < 1) throw std::runtime_error(std::string(key) + " must be at least 1 (" + why + "): " + std::string(value));
+    return v;
+}
+
 void applyKey(Settings& s, std::string_view section, std::string_view key, std::string_view value) {
     auto is = [](std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
@@ -52,7 +59,9 @@ void applyKey(Settings& s, std::string_view section, std::string_view key, std::
         if (is(key, "base_address")) s.download.baseAddress = value;
         else if (is(key, "signing_key")) s.download.signingKey = value;
         else if (is(key, "connect_timeout_seconds")) s.download.connectTimeoutSeconds = parseInt(value, key);
-        else if (is(key, "low_speed_seconds")) s.download.lowSpeedSeconds = parseInt(value, key);
+        else if (is(key, "low_speed_seconds")) s.download.lowSpeedSeconds = parseAtLeastOne(value, key, "the stall check cannot be turned off");
+        else if (is(key, "transfer_timeout_seconds")) s.download.transferTimeoutSeconds = parseAtLeastOne(value, key, "the transfer must have an end");
+        else if (is(key, "ca_file")) s.download.caFile = value;
         else if (is(key, "max_reply_megabytes")) s.download.maxReplyMegabytes = parseInt(value, key);
         else throw std::runtime_error("unknown key [download] " + std::string(key));
     } else {

@@ -71,6 +71,7 @@ frmMain::frmMain(platform::Environment& env, WindowOptions options, QWidget* par
     processingWidths_ = std::make_unique<AdvanceMeasurer>(*list(ListId::Processing));
     main_ = std::make_unique<FrmMain>(*env_.fs, env_.special, env_.programFolder, *this,
                                       options_.clock);
+    main_->setSigningKeys(env_.settings.download.signingKey);
     main_->setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs_});
     list(ListId::Processing)->follow(main_->lstProcessing);
     // The run adds lines by the thousand between two looks at the window.

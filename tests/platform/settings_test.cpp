@@ -30,6 +30,8 @@ TEST(Settings, ReadsEverySectionAndKeepsDefaultsForAbsentKeys) {
     EXPECT_EQ(s.download.baseAddress, "http://127.0.0.1:8080");
     EXPECT_EQ(s.download.connectTimeoutSeconds, 5);
     EXPECT_EQ(s.download.lowSpeedSeconds, 60);
+    EXPECT_EQ(s.download.transferTimeoutSeconds, 1800);
+    EXPECT_EQ(s.download.caFile, "");
     const SpecialFolders special(s);
     EXPECT_EQ(special.documents(), "D:\\Docs");
     EXPECT_EQ(special.programFiles(), "C:\\Program Files");
@@ -59,6 +61,10 @@ TEST(Settings, ErrorsNameTheFileTheLineAndTheCause) {
         {"[paths]\nprogram_files = C:\\PF\nbogus = 1\n", "line 3: unknown key [paths] bogus"},
         {"[drives]\nCD = /x\n", "line 2: a drive key is one letter, not \"CD\""},
         {"[download]\nlow_speed_seconds = soon\n", "line 2: low_speed_seconds is not a whole number: soon"},
+        {"[download]\nlow_speed_seconds = 0\n",
+         "line 2: low_speed_seconds must be at least 1 (the stall check cannot be turned off): 0"},
+        {"[download]\ntransfer_timeout_seconds = 0\n",
+         "line 2: transfer_timeout_seconds must be at least 1 (the transfer must have an end): 0"},
         {"[colours]\nx = 1\n", "line 2: unknown section [colours]"},
     };
     for (const auto& c : cases) {

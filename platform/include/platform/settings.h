@@ -13,8 +13,10 @@ struct DownloadSettings {
     std::string baseAddress;  // scheme and host of the download server
     std::string signingKey;   // public key that verifies the downloaded file
     int connectTimeoutSeconds = 30;
-    int lowSpeedSeconds = 60;
+    int lowSpeedSeconds = 60;          // at least 1: the stall check is always on
+    int transferTimeoutSeconds = 1800; // the whole transfer, at least 1
     int maxReplyMegabytes = 200;
+    std::string caFile;  // certificate authorities for https (a host path); empty: the system's
 };
 
 struct Settings {

@@ -2,6 +2,7 @@
 // program file in Shiftwell's folder while the download dialog is open.
 #include "platform/vb_error.h"
 #include "shiftwell/download/download_facility.h"
+#include "shiftwell/download/program_file_check.h"
 #include "shiftwell/discovery/window_core.h"
 
 namespace shiftwell {
@@ -66,6 +67,27 @@ bool WindowCore::Form_Load(const std::string& programName) {
 
 bool WindowCore::MainExeMissing() { return !main_.fileExist(kProgramFileName); }
 
+bool WindowCore::ProgramFileVerified() {
+    const std::string folder = main_.fs().curDir();
+    const std::string file = folder + (folder.back() == '\\' ? "" : "\\") + kProgramFileName;
+    std::optional<std::string> problem;
+    try {
+        problem = download::readCheckedProgramFile(main_.fs(), file, main_.signingKeys()).problem;
+    } catch (const platform::VbError& error) {
+        problem = error.what();
+    }
+    if (!problem) {
+        return true;
+    }
+    // The file stays where it is; the timer goes on waiting for one that verifies.
+    const std::string text = "The file " + file + " could not be verified: " + *problem +
+                             ". Waiting for a verified Quorvanta.Exe.";
+    if (main_.lblStatus() != text) {
+        main_.Status(text);
+    }
+    return false;
+}
+
 void WindowCore::cmdUpdate_Click() {
     if (!MainExeMissing()) {
         return;
@@ -88,7 +110,7 @@ void WindowCore::Timer1_Tick() {
         return;
     }
     const std::string folder = main_.fs().curDir();
-    if (MainExeMissing()) {
+    if (MainExeMissing() || !ProgramFileVerified()) {
         main_.SetLabel(LabelId::CurrentlySelected, "Waiting for Quorvanta.Exe in " + folder);
         return;
     }

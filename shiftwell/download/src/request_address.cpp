@@ -9,7 +9,9 @@ std::string requestAddress(const platform::DownloadSettings& settings) {
     return settings.baseAddress + "/cgi-bin/download.cgi" + "?f=dl" + "&v=3&b";
 }
 
-std::string signatureAddress(const std::string& request) { return request + "&sig"; }
+std::string signatureAddress(const std::string& request) {
+    return request + (request.find('?') == std::string::npos ? "?sig" : "&sig");
+}
 
 std::string destinationPath(const std::string& appFolder) {
     std::string path = appFolder;

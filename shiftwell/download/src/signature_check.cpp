@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shiftwell/download/base64.h"
+#include "shiftwell/download/release_statement.h"
 
 namespace shiftwell::download {
 namespace {
@@ -17,8 +18,8 @@ struct ContextDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-bool signatureMatches(const std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& signature,
-                      const std::vector<std::uint8_t>& publicKey) {
+bool signatureMatches(const std::vector<std::uint8_t>& message, const std::vector<std::uint8_t>& signature,
+                      const PublicKey& publicKey) {
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
@@ -26,43 +27,53 @@ bool signatureMatches(const std::vector<std::uint8_t>& file, const std::vector<s
         EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return false;
     }
-    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), file.data(),
-                            file.size()) == 1;
+    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(),
+                            message.size()) == 1;
 }
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> readSignature(const std::vector<std::uint8_t>& delivered) {
-    if (delivered.size() == kSignatureBytes) {
-        return delivered;
+std::variant<std::vector<PublicKey>, std::string> readSigningKeys(const std::string& text) {
+    std::vector<PublicKey> keys;
+    const char* separators = ", \t;";
+    for (std::size_t at = text.find_first_not_of(separators); at != std::string::npos;) {
+        const std::size_t end = text.find_first_of(separators, at);
+        const std::string_view word = std::string_view(text).substr(at, end == std::string::npos ? end : end - at);
+        const auto key = base64Decode(word);
+        if (!key || key->size() != kPublicKeyBytes) {
+            return "the signing key ([download] signing_key) '" + std::string(word) +
+                   "' is not the base64 text of a 32-byte Ed25519 public key";
+        }
+        keys.push_back(*key);
+        at = end == std::string::npos ? end : text.find_first_not_of(separators, end);
     }
-    const std::string_view text(reinterpret_cast<const char*>(delivered.data()), delivered.size());
-    auto decoded = base64Decode(text);
-    if (!decoded || decoded->size() != kSignatureBytes) {
-        return std::nullopt;
+    if (keys.empty()) {
+        return std::string("the signing key is missing ([download] signing_key is not set)");
     }
-    return decoded;
+    return keys;
 }
 
 std::optional<std::string> signatureProblem(const std::vector<std::uint8_t>& file,
-                                            const std::vector<std::uint8_t>& deliveredSignature,
-                                            const std::string& signingKey) {
-    if (signingKey.empty()) {
-        return "the signing key is missing ([download] signing_key is not set)";
+                                            const std::vector<std::uint8_t>& signatureFile,
+                                            const std::string& signingKeys) {
+    const auto keys = readSigningKeys(signingKeys);
+    if (const auto* problem = std::get_if<std::string>(&keys)) {
+        return *problem;
     }
-    const auto publicKey = base64Decode(signingKey);
-    if (!publicKey || publicKey->size() != kPublicKeyBytes) {
-        return "the signing key ([download] signing_key) is not the base64 text of a 32-byte "
-               "Ed25519 public key";
+    const auto release = readReleaseSignature(signatureFile);
+    if (const auto* problem = std::get_if<std::string>(&release)) {
+        return *problem;
     }
-    const auto signature = readSignature(deliveredSignature);
-    if (!signature) {
-        return "the signature is neither 64 bytes nor their base64 text";
+    const ReleaseSignature& signature = std::get<ReleaseSignature>(release);
+    const std::vector<std::uint8_t> message = signedMessage(signature.statement, file);
+    bool matches = false;
+    for (const PublicKey& key : std::get<std::vector<PublicKey>>(keys)) {
+        matches = matches || signatureMatches(message, signature.signature, key);
     }
-    if (!signatureMatches(file, *signature, *publicKey)) {
+    if (!matches) {
         return "the signature does not match the file";
     }
-    return std::nullopt;
+    return statementProblem(signature.statement, file);
 }
 
 }  // namespace shiftwell::download

@@ -23,6 +23,7 @@
 #include "shiftwell/run/run_status.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/download_file.h"
+#include "shiftwell/download/program_file_check.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
 #include "shiftwell/unattended/built_phases.h"
@@ -73,15 +74,13 @@ bool obtainProgramFile(FrmMain& main, const platform::DownloadSettings& settings
         return true;
     }
     const auto file = readHostFile(*programFile);
-    const std::string signatureFile = *programFile + ".sig";
-    const auto signature = readHostFile(signatureFile);
-    if (!file || !signature) {
-        download::ReportUnverified(*programFile,
-                                   "its signature file '" + signatureFile + "' cannot be read", outlet);
+    if (!file) {
+        download::ReportUnverified(*programFile, "it cannot be read", outlet);
         return false;
     }
-    return download::PlaceVerifiedFile(main.fs(), *file, *signature, settings.signingKey, *programFile,
-                                       destination, outlet);
+    const std::string signatureFile = download::signaturePathOf(*programFile);
+    return download::PlaceVerifiedFile(main.fs(), *file, readHostFile(signatureFile), signatureFile,
+                                       settings.signingKey, *programFile, destination, outlet);
 }
 
 // Adds each folder as the folder list does in manual mode, then ticks it.
@@ -185,6 +184,7 @@ int unattendedMain(const std::vector<std::string>& args) {
                               : options.dryRun          ? GblAnswer::DryRun
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
+    main.setSigningKeys(env.settings.download.signingKey);
     main.setDryRun(options.dryRun);
     const BuiltPhases phases(main, &dialogs);
 

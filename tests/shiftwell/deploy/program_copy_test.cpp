@@ -1,5 +1,6 @@
 // CopyQuorvantaToFolder and CopyDirscoutToFolder: one table of cases, run
 // for both routines.
+#include "download_test_support.h"
 #include "platform/attributes.h"
 #include "relocation_test_support.h"
 
@@ -20,17 +21,30 @@ const Routine kRoutines[] = {
 
 class ProgramCopy : public reltest::PhaseSandbox, public ::testing::WithParamInterface<Routine> {
 protected:
+    ProgramCopy() { context->setSigningKeys(downloadtest::testKeyText()); }
     void copyTo(const std::string& folder) { ((*deployment).*(GetParam().copy))(folder); }
     std::string file() const { return GetParam().file; }
+    // The new file; Quorvanta.Exe as a release brings it, with its edition
+    // marker and its signature beside it.
+    std::string newContent() const {
+        return file() == "Quorvanta.Exe" ? downloadtest::programBytes(100) : "new " + file();
+    }
+    void placeNew() {
+        if (file() == "Quorvanta.Exe") {
+            downloadtest::placeSignedProgram(box, "C:\\Upgrade\\" + file(), newContent());
+        } else {
+            box.writeFile("C:\\Upgrade\\" + file(), newContent());
+        }
+    }
 };
 
 TEST_P(ProgramCopy, TheTargetFolderWithOrWithoutBackslashGetsTheFile) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new " + file());
+    placeNew();
     for (const char* folder : {"C:\\Q", "C:\\Q\\"}) {
         box.makeFolder("C:\\Q");
         view.processing.clear();
         copyTo(folder);
-        EXPECT_EQ(box.readFile("C:\\Q\\" + file()), "new " + file());
+        EXPECT_EQ(box.readFile("C:\\Q\\" + file()), newContent());
         EXPECT_EQ(view.processing.back(), "Copying new " + file() + " to C:\\Q\\" + file()) << folder;
     }
     EXPECT_EQ(view.processing.front(), "Killing: C:\\Q\\" + file());
@@ -48,14 +62,14 @@ TEST_P(ProgramCopy, AMissingSourceNamesTheCurrentFolderAndTouchesNothing) {
 }
 
 TEST_P(ProgramCopy, AMissingTargetFolderIsError76WithSourceAndDestination) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new");
+    placeNew();
     copyTo("C:\\Nowhere");
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Source: C:\\Upgrade\\" + file() +
                                 " Destination: C:\\Nowhere\\" + file() + "  " + GetParam().label + "76"});
 }
 
 TEST_P(ProgramCopy, ATargetThatCannotBeDeletedStaysAndTheCopyIsSkipped) {
-    box.writeFile("C:\\Upgrade\\" + file(), "new");
+    placeNew();
     box.writeFile("C:\\Q\\" + file(), "old");
     fs->setAttr("C:\\Q\\" + file(), platform::attr::kReadOnly);
     copyTo("C:\\Q");

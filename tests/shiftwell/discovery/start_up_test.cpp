@@ -2,6 +2,8 @@
 // for the new program file.
 #include "window_core_fixture.h"
 
+#include "download_test_support.h"
+
 namespace discoverytest {
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(StartUp, TimerFindsTheProgramFileAndClosesTheDialog) {
         ++ticks;
         EXPECT_EQ(main->lblCurrentlySelected(), "Waiting for Quorvanta.Exe in C:\\Upgrade");
         EXPECT_FALSE(windowView.dialogUnloaded);
-        box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ new");
+        downloadtest::placeSignedProgram(box, "C:\\Upgrade\\Quorvanta.Exe", downloadtest::programBytes(500));
         window->Timer1_Tick();
         ++ticks;
     };

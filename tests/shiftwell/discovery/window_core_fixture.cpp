@@ -1,5 +1,7 @@
 #include "window_core_fixture.h"
 
+#include "download_test_support.h"
+
 namespace discoverytest {
 
 shiftwell::WindowCore& WindowCoreTest::load() {
@@ -8,6 +10,7 @@ shiftwell::WindowCore& WindowCoreTest::load() {
     special = std::make_unique<platform::SpecialFolders>(platform::Settings{});
     main = std::make_unique<shiftwell::FrmMain>(*fs, *special, "C:\\Upgrade", view,
                                                 runtest::fixedTime);
+    main->setSigningKeys(downloadtest::testKeyText());
     dir1 = std::make_unique<shiftwell::FolderList>(*fs);
     window = std::make_unique<shiftwell::WindowCore>(*main, windowView, *dir1);
     window->setEventPacing(std::chrono::nanoseconds(0));

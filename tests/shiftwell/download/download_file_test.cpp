@@ -65,17 +65,11 @@ TEST_F(DownloadFileTest, AVerifiedFileIsPlacedUnderItsName) {
     EXPECT_TRUE(download(settingsFor(server)));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
     EXPECT_EQ(box.readFile(kDestination), file);
-    EXPECT_EQ(box.listing(), (std::vector<std::string>{"C:\\Upgrade\\", kDestination}));
+    // The signature stays beside the file, to be checked again where the file is used.
+    EXPECT_EQ(box.listing(), (std::vector<std::string>{"C:\\Upgrade\\", kDestination,
+                                                       std::string(kDestination) + ".sig"}));
+    EXPECT_EQ(box.readFile(std::string(kDestination) + ".sig"), downloadtest::signatureOf(file));
     EXPECT_TRUE(outlet.saw(file.size(), file.size()));
-}
-
-TEST_F(DownloadFileTest, TheSignatureMayComeAsBase64Text) {
-    const std::string file = programBytes(800);
-    Release release = downloadtest::signedRelease(file);
-    release.signature = base64Encode(downloadtest::toBytes(release.signature)) + "\r\n";
-    ReleaseServer server(release);
-    EXPECT_TRUE(download(settingsFor(server)));
-    EXPECT_EQ(box.readFile(kDestination), file);
 }
 
 // A redirect to another http address is followed; only other protocols are refused.
@@ -172,7 +166,10 @@ const FailureCase kFailures[] = {
          return unverifiedBox(s, "the signature does not match the file");
      }},
     {"WrongSignature",
-     [](Release& r, platform::DownloadSettings&) { r.signature = std::string(64, '\x5a'); },
+     [](Release& r, platform::DownloadSettings&) {
+         r.signature = downloadtest::signatureOf(r.file);
+         r.signature[r.signature.size() - 6] = r.signature[r.signature.size() - 6] == 'A' ? 'B' : 'A';
+     },
      [](const platform::DownloadSettings& s) {
          return unverifiedBox(s, "the signature does not match the file");
      }},
@@ -181,10 +178,19 @@ const FailureCase kFailures[] = {
      [](const platform::DownloadSettings& s) {
          return unverifiedBox(s, "the signature does not match the file");
      }},
-    {"SignatureNeitherRawNorBase64",
+    // Signed with the release key, but for version 2: an older release.
+    {"OlderSignedRelease",
+     [](Release& r, platform::DownloadSettings&) {
+         r.signature = downloadtest::signatureOf(r.file, {"Quorvanta.Exe", "2", "Professional"});
+     },
+     [](const platform::DownloadSettings& s) {
+         return unverifiedBox(s, "the signature is for version 2, not for version 3");
+     }},
+    {"SignatureWithoutReleaseStatement",
      [](Release& r, platform::DownloadSettings&) { r.signature = "signature"; },
      [](const platform::DownloadSettings& s) {
-         return unverifiedBox(s, "the signature is neither 64 bytes nor their base64 text");
+         return unverifiedBox(s, "the signature file does not begin with \"Quorvanta release signature\" "
+                                 "(it carries no release statement)");
      }},
     {"NoKeyConfigured", [](Release&, platform::DownloadSettings& s) { s.signingKey.clear(); },
      [](const platform::DownloadSettings& s) {
@@ -193,8 +199,8 @@ const FailureCase kFailures[] = {
     {"MalformedKey", [](Release&, platform::DownloadSettings& s) { s.signingKey = "c2hvcnQ="; },
      [](const platform::DownloadSettings& s) {
          return unverifiedBox(s,
-                                 "the signing key ([download] signing_key) is not the base64 text of "
-                                 "a 32-byte Ed25519 public key");
+                                 "the signing key ([download] signing_key) 'c2hvcnQ=' is not the base64 "
+                                 "text of a 32-byte Ed25519 public key");
      }},
     {"NoBaseAddress", [](Release&, platform::DownloadSettings& s) { s.baseAddress.clear(); },
      [](const platform::DownloadSettings&) {

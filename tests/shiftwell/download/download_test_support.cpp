@@ -1,6 +1,7 @@
 #include "download_test_support.h"
 
 #include "shiftwell/download/base64.h"
+#include "shiftwell/download/release_statement.h"
 
 namespace downloadtest {
 
@@ -20,14 +21,25 @@ std::string programBytes(std::size_t size, char seed) {
         bytes[0] = 'M';
         bytes[1] = 'Z';
     }
+    // The edition marker, UTF-16LE without its last zero byte, where it fits.
+    const std::string marker = "Professional_Edition";
+    if (size >= 2 + 2 * marker.size()) {
+        for (std::size_t i = 0; i < marker.size(); ++i) {
+            bytes[2 + 2 * i] = marker[i];
+            bytes[3 + 2 * i] = '\0';
+        }
+    }
     return bytes;
 }
 
 Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::string signatureOf(const std::string& file) {
-    const Bytes signature = releasesigning::sign(testKey().privateKey, toBytes(file));
-    return std::string(signature.begin(), signature.end());
+    return signatureOf(file, {"Quorvanta.Exe", "3", shiftwell::download::editionOf(toBytes(file))});
+}
+
+std::string signatureOf(const std::string& file, const releasesigning::Release& release) {
+    return releasesigning::signatureFile(testKey().privateKey, toBytes(file), release);
 }
 
 releaseserver::Release signedRelease(const std::string& file) {
@@ -35,6 +47,11 @@ releaseserver::Release signedRelease(const std::string& file) {
     release.file = file;
     release.signature = signatureOf(file);
     return release;
+}
+
+void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file) {
+    box.writeFile(winPath, file);
+    box.writeFile(winPath + ".sig", signatureOf(file));
 }
 
 }  // namespace downloadtest

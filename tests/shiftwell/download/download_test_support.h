@@ -12,6 +12,7 @@
 #include "release_server/release_server.h"
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/download_outlet.h"
+#include "world/sandbox.h"
 
 namespace downloadtest {
 
@@ -22,12 +23,18 @@ const releasesigning::KeyPair& testKey();
 // Its public key as [download] signing_key holds it.
 std::string testKeyText();
 
-// A program file of `size` bytes whose content depends on `seed`.
+// A program file of `size` bytes whose content depends on `seed`, with the
+// Professional edition's marker when it has room for it (41 bytes).
 std::string programBytes(std::size_t size, char seed = 'Q');
-// The raw 64-byte signature of `file` with the test key.
+// The signature file of `file` with the test key, as the release of this
+// upgrade (Quorvanta.Exe, version 3, the edition of its marker)...
 std::string signatureOf(const std::string& file);
+// ... or as another release.
+std::string signatureOf(const std::string& file, const releasesigning::Release& release);
 // The release of a file signed with the test key.
 releaseserver::Release signedRelease(const std::string& file);
+// Writes a program file and its signature beside it (FILE.sig) into the sandbox.
+void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file);
 
 Bytes toBytes(const std::string& text);
 

@@ -65,6 +65,7 @@ TEST_F(UnattendedDownload, AVerifiedDownloadIsPlacedAndTheRunGoesToItsEnd) {
     EXPECT_TRUE(has(r.err, "Done: Download Complete\n")) << r.err;
     EXPECT_EQ(box.readFile(kPlaced), file);
     EXPECT_FALSE(box.exists("C:\\Upgrade\\Quorvanta.Exe.download"));
+    EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe.sig"), downloadtest::signatureOf(file));
     EXPECT_TRUE(has(r.out, "Adding Path: D:\\Trading\\Stocks\n")) << r.out;
     EXPECT_TRUE(has(r.out, "Below is a list of the folders and files that have been changed.\n")) << r.out;
     EXPECT_EQ(box.readFile("C:\\Program Files\\Quorvanta-01-Stocks\\Quorvanta.Exe"), file);
@@ -119,9 +120,11 @@ TEST_F(UnattendedDownload, AProgramFileIsPlacedOnlyWithAGoodSignature) {
         // Refusals first: they must find the world as it was.
         {"signature of another file", downloadtest::signatureOf(file + "x"),
          "the signature does not match the file"},
-        {"no signature file", std::nullopt, "its signature file '{FILE}.sig' cannot be read"},
+        {"no signature file", std::nullopt, "it has no signature ({FILE}.sig is missing)"},
+        {"signature of an older release", downloadtest::signatureOf(file, {"Quorvanta.Exe", "2", "Professional"}),
+         "the signature is for version 2, not for version 3"},
         {"raw signature", good, ""},
-        {"base64 signature", shiftwell::download::base64Encode(downloadtest::toBytes(good)) + "\n", ""},
+
     };
     configure("", downloadtest::testKeyText());
     const auto before = box.listing();

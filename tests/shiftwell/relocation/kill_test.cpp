@@ -72,9 +72,10 @@ protected:
         newProgram_ = box.host("D:\\Download\\Quorvanta.Exe");
         // The program file is placed only with a good signature beside it.
         const releasesigning::KeyPair key = releasesigning::generateKeyPair();
-        const auto signature =
-            releasesigning::sign(key.privateKey, releasesigning::Bytes(program.begin(), program.end()));
-        box.writeFile("D:\\Download\\Quorvanta.Exe.sig", std::string(signature.begin(), signature.end()));
+        box.writeFile("D:\\Download\\Quorvanta.Exe.sig",
+                      releasesigning::signatureFile(key.privateKey,
+                                                    releasesigning::Bytes(program.begin(), program.end()),
+                                                    {"Quorvanta.Exe", "3", "Professional"}));
         box.writeFile("C:\\Upgrade\\shiftwell.ini",
                       box.readFile("C:\\Upgrade\\shiftwell.ini") + "\r\n[download]\r\nsigning_key = " +
                           shiftwell::download::base64Encode(key.publicKey) + "\r\n");

@@ -51,10 +51,10 @@ protected:
     void signNewProgram() {
         const releasesigning::KeyPair key = releasesigning::generateKeyPair();
         const std::string content = newProgramContent();
-        const auto signature =
-            releasesigning::sign(key.privateKey, releasesigning::Bytes(content.begin(), content.end()));
         std::ofstream(newProgram.string() + ".sig", std::ios::binary)
-            << std::string(signature.begin(), signature.end());
+            << releasesigning::signatureFile(key.privateKey,
+                                             releasesigning::Bytes(content.begin(), content.end()),
+                                             {"Quorvanta.Exe", "3", "Professional"});
         box.writeFile("C:\\Upgrade\\shiftwell.ini",
                       "[download]\nsigning_key = " + shiftwell::download::base64Encode(key.publicKey) + "\n");
     }
@@ -167,13 +167,14 @@ TEST_F(Unattended, DeclinedWarningExitsWithThreeAndChangesNothing) {
     EXPECT_TRUE(has(r.err, "Warning !!!:  *.GBL files were found in your current "
                            "installation(s).")) << r.err;
     EXPECT_TRUE(has(r.err, "with this installation. |  |  Click the Continue Button")) << r.err;
-    // Start-up replaced the old program file and the chosen folder was logged.
+    // Start-up replaced the old program file (its signature now beside it)
+    // and the chosen folder was logged.
     EXPECT_EQ(box.readFile("C:\\Upgrade\\Quorvanta.Exe"), newProgramContent());
     Lines changed;
     const auto after = box.listing();
     std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
                                   std::back_inserter(changed));
-    EXPECT_EQ(changed, Lines{"C:\\Upgrade\\QuorvantaUpgrade.Log"});
+    EXPECT_EQ(changed, (Lines{"C:\\Upgrade\\Quorvanta.Exe.sig", "C:\\Upgrade\\QuorvantaUpgrade.Log"}));
 }
 
 // The whole road without a window: relocation, removal, shared data,

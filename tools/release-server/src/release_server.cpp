@@ -22,7 +22,11 @@ bool isDownloadQuery(const httplib::Request& request) {
 }  // namespace
 
 struct ReleaseServer::State {
-    httplib::Server server;
+    explicit State(std::unique_ptr<httplib::Server> made) : owned(std::move(made)), server(*owned) {}
+
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    std::string scheme = "http";
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
@@ -41,6 +45,8 @@ struct ReleaseServer::State {
         if (!isDownloadQuery(request)) {
             response.status = 404;
             response.set_content("unknown request\n", "text/plain");
+        } else if (request.has_param("sig") && !r.signatureLocation.empty()) {
+            response.set_redirect(r.signatureLocation);
         } else if (request.has_param("sig")) {
             response.set_content(r.signature, kBinary);
         } else {
@@ -54,6 +60,7 @@ struct ReleaseServer::State {
                 response.set_content(r.file, kBinary);
                 break;
             case Answer::Message:
+                response.status = r.status;
                 response.set_content(r.message, "text/plain");
                 break;
             case Answer::Redirect:
@@ -65,7 +72,22 @@ struct ReleaseServer::State {
             case Answer::CutShort:
                 sendPart(r.file, std::min(r.sentBytes, r.file.size()), false, response);
                 break;
+            case Answer::Trickle:
+                trickle(r.file, r.trickleMilliseconds, response);
+                break;
         }
+    }
+
+    // The whole file, one byte at a time with a pause before each.
+    void trickle(const std::string& file, int milliseconds, httplib::Response& response) {
+        response.set_content_provider(
+            file.size(), kBinary,
+            [this, file, milliseconds](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                for (int waited = 0; waited < milliseconds && !stopping; waited += 10) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return !stopping && sink.write(file.data() + offset, 1);
+            });
     }
 
     // Promises the whole file, sends `count` bytes of it, then either waits
@@ -85,7 +107,25 @@ struct ReleaseServer::State {
     }
 };
 
-ReleaseServer::ReleaseServer(Release release, int port) : state_(std::make_unique<State>()) {
+namespace {
+
+std::unique_ptr<httplib::Server> makeServer(const std::optional<Tls>& tls) {
+    if (!tls) {
+        return std::make_unique<httplib::Server>();
+    }
+    auto server = std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->keyFile.c_str());
+    if (!server->is_valid()) {
+        throw std::runtime_error("release server: cannot use the certificate " + tls->certificateFile +
+                                 " with the key " + tls->keyFile);
+    }
+    return server;
+}
+
+}  // namespace
+
+ReleaseServer::ReleaseServer(Release release, int port, std::optional<Tls> tls) {
+    state_ = std::make_unique<State>(makeServer(tls));
+    state_->scheme = tls ? "https" : "http";
     state_->release = std::move(release);
     State* state = state_.get();
     state->server.Get(kPath, [state](const httplib::Request& request, httplib::Response& response) {
@@ -113,7 +153,9 @@ ReleaseServer::~ReleaseServer() {
 
 int ReleaseServer::port() const { return state_->port; }
 
-std::string ReleaseServer::baseAddress() const { return "http://127.0.0.1:" + std::to_string(port()); }
+std::string ReleaseServer::baseAddress() const {
+    return state_->scheme + "://127.0.0.1:" + std::to_string(port());
+}
 
 void ReleaseServer::setRelease(Release release) {
     std::lock_guard<std::mutex> lock(state_->mutex);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,18 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: release-server --file FILE [--signature SIG] [--port N]\n"
-    "                      [--message TEXT | --redirect URL | --stall [--sent-bytes N] |\n"
-    "                       --cut-after N]\n"
+    "Usage: release-server --file FILE [--signature SIG] [--port N] [--tls CERT KEY]\n"
+    "                      [--message TEXT [--status N] | --redirect URL |\n"
+    "                       --stall [--sent-bytes N] | --trickle | --cut-after N]\n"
     "Serves FILE at http://127.0.0.1:PORT/cgi-bin/download.cgi?f=dl&v=3&b and SIG\n"
-    "(default FILE.sig) at the same address followed by &sig. In place of the file:\n"
-    "  --message TEXT   answer with TEXT (a server message)\n"
+    "(default FILE.sig) at the same address followed by &sig; with --tls over\n"
+    "https, with the certificate CERT (PEM, its chain after it) and its key KEY.\n"
+    "In place of the file:\n"
+    "  --message TEXT   answer with TEXT (a server message), with status N (200)\n"
     "  --redirect URL   answer with a redirect to URL\n"
     "  --stall          send the first 100 bytes (or N of --sent-bytes), then nothing\n"
     "  --cut-after N    send N bytes, then close the connection\n"
+    "  --trickle        send the file one byte every 100 ms\n"
     "Prints http://127.0.0.1:PORT on its first line; runs until SIGINT or SIGTERM.\n";
 
 bool readFile(const std::string& path, std::string& bytes) {
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     std::string file;
     std::string signature;
     int port = 0;
+    std::optional<releaseserver::Tls> tls;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -55,6 +60,11 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--stall") {
             release.answer = releaseserver::Answer::Stall;
+        } else if (a == "--trickle") {
+            release.answer = releaseserver::Answer::Trickle;
+        } else if (a == "--tls" && i + 2 < args.size()) {
+            tls = releaseserver::Tls{args[i + 1], args[i + 2]};
+            i += 2;
         } else if (!hasValue) {
             return usage("unknown option or missing value: " + a);
         } else if (a == "--file") {
@@ -66,6 +76,8 @@ int main(int argc, char** argv) {
         } else if (a == "--message") {
             release.answer = releaseserver::Answer::Message;
             release.message = args[++i];
+        } else if (a == "--status") {
+            release.status = std::stoi(args[++i]);
         } else if (a == "--redirect") {
             release.answer = releaseserver::Answer::Redirect;
             release.location = args[++i];
@@ -98,7 +110,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
-        releaseserver::ReleaseServer server(release, port);
+        releaseserver::ReleaseServer server(release, port, tls);
         std::cout << server.baseAddress() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);

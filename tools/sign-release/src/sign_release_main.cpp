@@ -1,7 +1,9 @@
 // sign-release: makes the key pair that signs program files and the
-// signature files the release server delivers.
+// signature files, with their release statement, that the release server
+// delivers.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/base64.h"
+#include "shiftwell/download/release_statement.h"
 
 namespace {
 
@@ -18,9 +21,13 @@ constexpr char kUsage[] =
     "                                          KEYFILE, the public key printed for\n"
     "                                          [download] signing_key\n"
     "       sign-release public KEYFILE        print the public key of KEYFILE\n"
-    "       sign-release sign KEYFILE FILE [--base64]\n"
-    "                                          write FILE.sig: the 64-byte signature of\n"
-    "                                          FILE, or its base64 text\n";
+    "       sign-release sign KEYFILE FILE --version V [--edition E] [--name NAME]\n"
+    "                                          write FILE.sig: the release statement (the\n"
+    "                                          file's NAME, default FILE's own name; the\n"
+    "                                          version V the upgrade asks for, 3 today;\n"
+    "                                          the edition E, default the one the file's\n"
+    "                                          marker names) and the signature over it\n"
+    "                                          and FILE's bytes\n";
 
 using releasesigning::Bytes;
 
@@ -57,10 +64,22 @@ int run(const std::vector<std::string>& args) {
         std::cout << base64Encode(releasesigning::publicKeyOf(readPrivateKey(args[1]))) << std::endl;
         return 0;
     }
-    if ((args.size() == 3 || (args.size() == 4 && args[3] == "--base64")) && args[0] == "sign") {
-        const Bytes signature = releasesigning::sign(readPrivateKey(args[1]), readBytes(args[2]));
-        writeText(args[2] + ".sig", args.size() == 4 ? base64Encode(signature) + "\n"
-                                                     : std::string(signature.begin(), signature.end()));
+    if (args.size() >= 3 && args[0] == "sign") {
+        const Bytes file = readBytes(args[2]);
+        releasesigning::Release release{std::filesystem::path(args[2]).filename().string(), "",
+                                        shiftwell::download::editionOf(file)};
+        for (std::size_t i = 3; i < args.size(); i += 2) {
+            if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
+            if (args[i] == "--version") release.version = args[i + 1];
+            else if (args[i] == "--edition") release.edition = args[i + 1];
+            else if (args[i] == "--name") release.fileName = args[i + 1];
+            else throw std::runtime_error("unknown option " + args[i]);
+        }
+        if (release.version.empty()) throw std::runtime_error("--version is needed (the upgrade asks for 3)");
+        if (release.edition.empty()) {
+            throw std::runtime_error(args[2] + " carries no edition marker; name the edition with --edition");
+        }
+        writeText(args[2] + ".sig", releasesigning::signatureFile(readPrivateKey(args[1]), file, release));
         return 0;
     }
     std::cerr << kUsage;

@@ -51,6 +51,9 @@ public:
     void Timer1_Tick();
     bool timer1Enabled() const { return timer1_; }
     bool MainExeMissing();
+    // Whether the Quorvanta.Exe in the current folder verifies with its
+    // signature beside it; when not, the status line says why.
+    bool ProgramFileVerified();
 
     // --- control sets and layout switches -----------------------------------
     void DisableControls();

@@ -13,7 +13,8 @@ inline constexpr char kProgramFile[] = "Quorvanta.Exe";
 // "/cgi-bin/download.cgi?f=dl&v=3&b". Empty when no base address is set.
 std::string requestAddress(const platform::DownloadSettings& settings);
 
-// The request for the program file's signature: the request followed by "&sig".
+// The request for the program file's signature: the address the file came
+// from followed by "&sig" ("?sig" when it has no query).
 std::string signatureAddress(const std::string& request);
 
 // Shiftwell's folder, with a backslash added when it lacks one, + "Quorvanta.Exe".

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,16 @@
 
 namespace shiftwell::download {
 
-// Checks `file` against `signature` and the key, then places it at
-// `destination`, replacing a file left there. `source` names where the file
-// came from in the messages. False, with a box under "Download Error", when
-// the file fails the check or cannot be written; nothing is left behind then.
+// Checks `file` against its signature and the keys, then places it at
+// `destination` with the signature beside it (destination + ".sig"), so
+// that the file can be checked again where it is used; a file left there is
+// replaced. `signature` is nothing when there is none; `signatureName` names
+// it and `source` the file in the messages. False, with a box under
+// "Download Error", when the file fails the check or cannot be written;
+// nothing is left behind then.
 bool PlaceVerifiedFile(platform::FileSystem& fs, const std::vector<std::uint8_t>& file,
-                       const std::vector<std::uint8_t>& signature, const std::string& signingKey,
+                       const std::optional<std::vector<std::uint8_t>>& signature,
+                       const std::string& signatureName, const std::string& signingKeys,
                        const std::string& source, const std::string& destination,
                        DownloadOutlet& outlet);
 

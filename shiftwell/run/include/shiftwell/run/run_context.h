@@ -54,6 +54,10 @@ public:
     platform::FileSystem& fs() { return fs_; }
     const platform::FileSystem& fs() const { return fs_; }
     const std::string& programFolder() const { return programFolder_; }
+    // The public keys a new program file must be signed with ([download]
+    // signing_key): it is checked again wherever it is taken or deployed.
+    void setSigningKeys(std::string keys) { signingKeys_ = std::move(keys); }
+    const std::string& signingKeys() const { return signingKeys_; }
 
     // --- progress channel ----------------------------------------------------
     void AddProcessingItem(std::string text);
@@ -100,6 +104,7 @@ private:
     platform::FileSystem& fs_;
     const platform::SpecialFolders& special_;
     std::string programFolder_;
+    std::string signingKeys_;
     RunView& view_;
     UpgradeLog log_;
     RunRecord record_;
