@@ -44,10 +44,10 @@ OffRoad::OffRoad() : box(world::Sandbox::create("shiftwell-offroad")) {
     std::ofstream(newProgram, std::ios::binary) << newProgramContent();
     const releasesigning::KeyPair key = releasesigning::generateKeyPair();
     const std::string content = newProgramContent();
-    const auto signature =
-        releasesigning::sign(key.privateKey, releasesigning::Bytes(content.begin(), content.end()));
     std::ofstream(newProgram.string() + ".sig", std::ios::binary)
-        << std::string(signature.begin(), signature.end());
+        << releasesigning::signatureFile(key.privateKey,
+                                         releasesigning::Bytes(content.begin(), content.end()),
+                                         {"Quorvanta.Exe", "3", "Professional"});
     signingKey = shiftwell::download::base64Encode(key.publicKey);
 }
 
