@@ -76,6 +76,7 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
         c.sortOrder = kGeneralSortOrder;
         c.flags = column_flag::kNullable;
         if (tableType == kSystemTable) c.flags |= column_flag::kReplication;
+        if (cs.autoNumber) c.flags |= column_flag::kAutoLong;
         if (isFixedType(cs.type)) {
             c.flags |= column_flag::kFixedLength;
             c.fixedOffset = fixedOffset;
