@@ -41,7 +41,6 @@ public:
 
     bool isOpen() const { return database_ != nullptr; }
     const TableDefinition& definition() const { return definition_; }
-    LockType lockType() const { return lock_; }
     // The number of records a pass from the first one meets, counted by
     // reading the table's pages (the position does not change).
     Expected<size_t> recordCount();

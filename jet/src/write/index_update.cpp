@@ -12,7 +12,6 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint8_t kPageMark = 0x01;  // second byte of every page
 // Index entries of more key bytes are cut short by Access with a digest of
 // the rest, which this engine does not write.
 constexpr size_t kMaxKeyBytes = 510;

@@ -230,7 +230,7 @@ void Migration::copyOrders(const std::string& table) {
     rsDb_.close();
 }
 
-// Step 9: both connections closed, the new database's work put in place.
+// The end of a transfer: both connections closed, the new database's work put in place.
 void Migration::closeTransfer() {
     rsDb_.close();
     rsDbNew_.close();
