@@ -32,10 +32,6 @@ Expected<std::unique_ptr<Database>> Database::openMemory(std::vector<uint8_t> by
     return openPageFile(PageFile::fromMemory(std::move(bytes), std::move(name), mode));
 }
 
-Expected<std::unique_ptr<Database>> Database::fromPageFile(std::unique_ptr<PageFile> file) {
-    return openPageFile(std::move(file));
-}
-
 Expected<std::unique_ptr<Database>> Database::openPageFile(std::unique_ptr<PageFile> file) {
     const std::string path = file->path();
     try {

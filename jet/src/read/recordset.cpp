@@ -6,6 +6,7 @@
 #include "jet/database.h"
 #include "read/row_decoder.h"
 #include "read/table_scan.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -16,7 +17,7 @@ Recordset::~Recordset() = default;
 
 Recordset::Recordset(Database& database, TableDefinition definition, LockType lock)
     : database_(&database), definition_(std::move(definition)), lock_(lock) {
-    scan_ = std::make_unique<TableScan>(database.pages(), database.layout(), definition_);
+    scan_ = std::make_unique<TableScan>(DatabaseInternals::pages(database), database.layout(), definition_);
     position_ = Position::Stored;
     scan_->rewind();
     advance();
@@ -37,7 +38,7 @@ bool Recordset::wasAdded(const RowLocation& location) const {
 }
 
 bool Recordset::isLive(const RowLocation& location) {
-    DataPage page(database_->pages().page(location.page), database_->layout());
+    DataPage page(DatabaseInternals::pages(*database_).page(location.page), database_->layout());
     return location.slot < page.slotCount() && !DataPage::isPassedOver(page.slotWord(location.slot));
 }
 
@@ -160,7 +161,7 @@ Status Recordset::loadCurrent(std::string_view operation) {
         return {};
     }
     try {
-        PageFile& file = database_->pages();
+        PageFile& file = DatabaseInternals::pages(*database_);
         if (position_ == Position::Stored) {
             decodeRowInto(file, database_->layout(), definition_, scan_->row(), currentValues_,
                           offsetScratch_);

@@ -10,6 +10,7 @@
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/value_convert.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -28,7 +29,7 @@ Status Recordset::deleteCurrent() {
             if (!current) return current.error();
             values = std::move(*current);
         }
-        wr::WriteTransaction tx(database_->pages(), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
         wr::IndexUpdater indexes(tx, definition_);
         indexes.remove(values, currentLocation());
         wr::deleteRowAt(tx, definition_, currentLocation());
@@ -70,7 +71,7 @@ Status Recordset::update() {
     RowLocation stored;
     try {
         wr::refuseUnwritableTable(definition_);
-        wr::WriteTransaction tx(database_->pages(), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
         wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
         wr::IndexUpdater indexes(tx, definition_);
         stored = appender.append(*pendingRecord_);

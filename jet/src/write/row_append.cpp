@@ -3,6 +3,7 @@
 #include "jet/database.h"
 #include "write/bulk_append.h"
 #include "write/value_convert.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -46,7 +47,7 @@ Expected<RowAppend> RowAppend::open(Database& database, std::string_view table,
         state->columnOf.push_back(index);
     }
     try {
-        state->bulk = std::make_unique<wr::BulkAppend>(database.pages(), database.layout(), std::move(*def));
+        state->bulk = std::make_unique<wr::BulkAppend>(DatabaseInternals::pages(database), database.layout(), std::move(*def));
     } catch (const JetError& e) {
         return errorOf(e, database.path(), where);
     }
