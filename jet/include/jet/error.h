@@ -36,6 +36,10 @@ public:
     // Constraint errors: the index and the values of the refused key.
     const std::string& index() const { return index_; }
     const std::string& value() const { return value_; }
+    Error& withCause(std::string cause) {
+        cause_ = std::move(cause);
+        return *this;
+    }
     Error& withConstraint(std::string index, std::string value) {
         index_ = std::move(index);
         value_ = std::move(value);

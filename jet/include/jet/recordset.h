@@ -90,7 +90,8 @@ private:
     void refreshAfterWrite();
     Status loadCurrent(std::string_view operation);
     Error recordsetError(std::string_view operation, std::string_view cause) const;
-    Error tableError(std::string_view cause) const;
+    Error recordsetError(std::string_view operation, const JetError& e) const;
+    Error tableError(const JetError& e) const;
 
     Database* database_ = nullptr;
     TableDefinition definition_;

@@ -24,13 +24,17 @@ Recordset::Recordset(Database& database, TableDefinition definition, LockType lo
 }
 
 Error Recordset::recordsetError(std::string_view operation, std::string_view cause) const {
-    std::string file = database_ != nullptr ? database_->path() + ": " : std::string();
-    return Error(file + "table '" + definition_.name + "': " + std::string(operation) + ": " +
-                 std::string(cause));
+    return Error(ErrorKind::Usage, database_ != nullptr ? database_->path() : std::string(),
+                 "table '" + definition_.name + "'", std::string(operation) + ": " + std::string(cause));
 }
 
-Error Recordset::tableError(std::string_view cause) const {
-    return Error(database_->path() + ": table '" + definition_.name + "': " + std::string(cause));
+Error Recordset::recordsetError(std::string_view operation, const JetError& e) const {
+    return errorOf(e, database_ != nullptr ? database_->path() : std::string(), "table '" + definition_.name + "'")
+        .withCause(std::string(operation) + ": " + e.what());
+}
+
+Error Recordset::tableError(const JetError& e) const {
+    return errorOf(e, database_->path(), "table '" + definition_.name + "'");
 }
 
 bool Recordset::wasAdded(const RowLocation& location) const {
@@ -105,7 +109,7 @@ Expected<size_t> Recordset::recordCount() {
         }
         return count;
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
 }
 
@@ -118,7 +122,7 @@ Status Recordset::moveFirst() {
         position_ = Position::Stored;
         advance();
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
     return {};
 }
@@ -133,7 +137,7 @@ Status Recordset::moveNext() {
     try {
         advance();
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
     return {};
 }
@@ -174,7 +178,7 @@ Status Recordset::loadCurrent(std::string_view operation) {
         currentLoaded_ = true;
         return {};
     } catch (const JetError& e) {
-        return recordsetError("reading", e.what());
+        return recordsetError("reading", e);
     }
 }
 

@@ -36,7 +36,7 @@ Status Recordset::deleteCurrent() {
         indexes.finish();
         tx.commit();
     } catch (const JetError& e) {
-        return recordsetError("Delete", e.what());
+        return recordsetError("Delete", e);
     }
     refreshAfterWrite();
     currentDeleted_ = true;
@@ -60,7 +60,7 @@ Status Recordset::setField(std::string_view column, Value value) {
         (*pendingRecord_)[static_cast<size_t>(found - definition_.columns.data())] =
             wr::convertForColumn(*found, value);
     } catch (const JetError& e) {
-        return recordsetError(operation, e.what());
+        return recordsetError(operation, e);
     }
     return {};
 }
@@ -80,7 +80,7 @@ Status Recordset::update() {
         appender.finish();
         tx.commit();
     } catch (const JetError& e) {
-        return recordsetError("Update", e.what());
+        return recordsetError("Update", e);
     }
     pendingRecord_.reset();
     added_.push_back(stored);
