@@ -8,6 +8,7 @@
 #include "read/row_decoder.h"
 #include "read/table_scan.h"
 #include "test_files.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ ObjectFields locateObject(const Bytes& file, const std::string& name) {
     const jet::Column* flagsColumn = def->findColumn("Flags");
     EXPECT_TRUE(typeColumn->isFixedLength() && flagsColumn->isFixedLength());
     size_t nameIndex = static_cast<size_t>(nameColumn - def->columns.data());
-    for (const auto& location : jet::listRows(database.pages(), database.layout(), *def)) {
-        jet::DataPage page(database.pages().page(location.page), database.layout());
+    for (const auto& location : jet::listRows(jet::DatabaseInternals::pages(database), database.layout(), *def)) {
+        jet::DataPage page(jet::DatabaseInternals::pages(database).page(location.page), database.layout());
         auto row = page.row(location.slot);
-        auto values = jet::decodeRow(database.pages(), database.layout(), *def, row);
+        auto values = jet::decodeRow(jet::DatabaseInternals::pages(database), database.layout(), *def, row);
         if (values[nameIndex].asText() == name) {
             size_t start = size_t{location.page} * database.layout().pageSize +
                            (page.slotWord(location.slot) & 0x1FFF) +

@@ -12,6 +12,7 @@
 #include "read/page_file.h"
 #include "read/table_scan.h"
 #include "test_files.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -70,10 +71,10 @@ Layout locate(const std::string& file, const std::string& table) {
     }
     l.mapPage = jet::pointerPage(def->usageMap);
     l.mapSlot = jet::pointerSlot(def->usageMap);
-    jet::DataPage mapHolder(database.pages().page(l.mapPage), database.layout());
+    jet::DataPage mapHolder(jet::DatabaseInternals::pages(database).page(l.mapPage), database.layout());
     l.mapRow = l.page(l.mapPage) + (mapHolder.slotWord(l.mapSlot) & 0x1FFF);
-    l.firstRow = jet::listRows(database.pages(), database.layout(), *def).at(0);
-    jet::DataPage data(database.pages().page(l.firstRow.page), database.layout());
+    l.firstRow = jet::listRows(jet::DatabaseInternals::pages(database), database.layout(), *def).at(0);
+    jet::DataPage data(jet::DatabaseInternals::pages(database).page(l.firstRow.page), database.layout());
     l.slotWord = l.page(l.firstRow.page) + l.format->dataFirstSlotOffset + 2 * l.firstRow.slot;
     auto row = data.row(l.firstRow.slot);
     l.row = l.page(l.firstRow.page) + (data.slotWord(l.firstRow.slot) & 0x1FFF);

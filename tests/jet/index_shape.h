@@ -15,6 +15,7 @@
 #include "jet/database.h"
 #include "read/index_page.h"
 #include "read/usage_map.h"
+#include "read/database_internals.h"
 
 namespace jet_write_test {
 
@@ -57,7 +58,7 @@ private:
 
     Visited visit(uint32_t number, size_t depth) {
         if (depth > 32 || !seen_.insert(number).second) throw jet::FormatError("reached twice or too deep");
-        const jet::Page page = db_.pages().page(number);
+        const jet::Page page = jet::DatabaseInternals::pages(db_).page(number);
         const jet::IndexPage decoded(page, db_.layout());
         Visited result;
         result.level = page.view().u8(db_.layout().indexLevelOffset);
@@ -91,7 +92,7 @@ private:
     void checkChains() {
         for (const auto& level : levels_) {
             for (size_t i = 0; i < level.size(); ++i) {
-                const jet::IndexPage page(db_.pages().page(level[i]), db_.layout());
+                const jet::IndexPage page(jet::DatabaseInternals::pages(db_).page(level[i]), db_.layout());
                 const uint32_t prev = i == 0 || level[i] == index_.firstPage ? 0 : level[i - 1];
                 const uint32_t next = i + 1 == level.size() || level[i] == index_.firstPage ? 0 : level[i + 1];
                 if (page.prevPage() != prev) add(level[i], "previous page " + std::to_string(page.prevPage()) +
@@ -104,7 +105,7 @@ private:
 
     void checkUsageMap() {
         if (index_.usageMap == 0) return;
-        const auto listed = jet::readUsageMap(db_.pages(), db_.layout(), index_.usageMap);
+        const auto listed = jet::readUsageMap(jet::DatabaseInternals::pages(db_), db_.layout(), index_.usageMap);
         const std::set<uint32_t> map(listed.begin(), listed.end());
         for (uint32_t page : seen_) {
             if (page != index_.firstPage && map.count(page) == 0) add(page, "not in the usage map");

@@ -7,6 +7,7 @@
 #include "read/page_file.h"
 #include "read/table_scan.h"
 #include "test_files.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -169,14 +170,14 @@ TEST(Recordset, DamagedPageEndsThePass) {
     const std::string table = "Table1";
     auto def = (*sample)->tableDefinition(table);
     ASSERT_TRUE(def) << def.error().message();
-    auto rows = jet::listRows((*sample)->pages(), (*sample)->layout(), *def);
+    auto rows = jet::listRows(jet::DatabaseInternals::pages(**sample), (*sample)->layout(), *def);
     std::set<uint32_t> pages;
     for (const auto& row : rows) pages.insert(row.page);
     ASSERT_GE(pages.size(), 2u);
     const uint32_t lastPage = *pages.rbegin();
     size_t rowsBefore = 0;
     for (const auto& row : rows) rowsBefore += row.page < lastPage ? 1 : 0;
-    const size_t countAt = size_t{lastPage} * (*sample)->pages().pageSize() +
+    const size_t countAt = size_t{lastPage} * jet::DatabaseInternals::pages(**sample).pageSize() +
                            (*sample)->layout().dataRowCountOffset;
     bytes[countAt] = 3000 & 0xFF;
     bytes[countAt + 1] = 3000 >> 8;

@@ -11,6 +11,7 @@
 #include "read/page_file.h"
 #include "read/usage_map.h"
 #include "test_files.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ IndirectMap withIndirectMap() {
     result.bytes = jet_test::readBytes(jet_test::samplePath("delTestV2000.mdb"));
     auto db = jet::Database::openMemory(result.bytes, "x.mdb");
     auto def = (*db)->tableDefinition("Table");
-    auto& pages = (*db)->pages();
+    auto& pages = jet::DatabaseInternals::pages(**db);
     const auto& layout = (*db)->layout();
     auto owned = jet::readUsageMap(pages, layout, def->usageMap);
 

@@ -12,6 +12,7 @@
 #include "write/transaction.h"
 #include "write/usage_map.h"
 #include "write_test_support.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<uint32_t> pagesListedFree(const std::string& db, uint32_t from) {
     auto database = jet::Database::open(db, jet::OpenMode::ReadWrite);
     EXPECT_TRUE(database.ok());
     if (!database.ok()) return {};
-    jet::wr::WriteTransaction reading((*database)->pages(), (*database)->layout());
+    jet::wr::WriteTransaction reading(jet::DatabaseInternals::pages(**database), (*database)->layout());
     std::vector<uint32_t> listed;
     for (uint32_t page : jet::wr::usageMapPages(reading, 1 << 8)) {
         if (page >= from && page < reading.pageCount()) listed.push_back(page);

@@ -13,6 +13,7 @@
 #include "read/page_file.h"
 #include "write/mutable_byte_view.h"
 #include "write_test_support.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(JetWriteCorruption, EachDamagedFieldRefusesTheWrite) {
     ASSERT_TRUE(def.ok());
     const uint32_t tdef = def->firstPage;
     const uint32_t freeMap = def->freeMap;
-    const jet::Page mapPage = (*readable)->pages().page(freeMap >> 8);
+    const jet::Page mapPage = jet::DatabaseInternals::pages(**readable).page(freeMap >> 8);
     const size_t freeMapRow = size_t{freeMap >> 8} * kPageSize +
                               jet::DataPage(mapPage, (*readable)->layout()).rowBounds(freeMap & 0xFF).start;
     const std::string lv = std::to_string(lval);
@@ -115,7 +116,7 @@ TEST(JetWriteCorruption, EachDamagedFieldRefusesTheWrite) {
         jet::Status written = c.write(*rs);
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(written.error().message(), c.message);
-        EXPECT_EQ((*db)->pages().memoryContent(), damaged) << "the file changed";
+        EXPECT_EQ(jet::DatabaseInternals::pages(**db).memoryContent(), damaged) << "the file changed";
     }
 }
 

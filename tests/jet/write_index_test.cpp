@@ -16,6 +16,7 @@
 #include "jet/recordset.h"
 #include "read/index_tree.h"
 #include "write_test_support.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ std::vector<std::vector<std::string>> indexKeys(const std::string& path, const s
     std::vector<std::vector<std::string>> keys;
     for (const auto& index : def->realIndexes) {
         keys.emplace_back();
-        jet::IndexLeafWalk walk((*db)->pages(), (*db)->layout(), index.firstPage);
+        jet::IndexLeafWalk walk(jet::DatabaseInternals::pages(**db), (*db)->layout(), index.firstPage);
         while (auto leaf = walk.nextLeaf()) {
             for (const auto& entry : leaf->entries()) keys.back().push_back(entry.key);
         }

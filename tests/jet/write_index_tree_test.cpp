@@ -25,6 +25,7 @@
 #include "write/index_entries.h"
 #include "write/transaction.h"
 #include "write_test_support.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -410,7 +411,7 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
         EXPECT_NE(code, nullptr);
         std::mt19937 random(1407);
         {
-            jet::wr::WriteTransaction tx((*database)->pages(), (*database)->layout());
+            jet::wr::WriteTransaction tx(jet::DatabaseInternals::pages(**database), (*database)->layout());
             jet::wr::IndexBTree tree(tx, code->firstPage, code->usageMap, def->firstPage, heldPages);
             std::vector<std::string> all;
             for (int serial = 0; serial < 12000; ++serial) {
@@ -448,7 +449,7 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
     auto def = (*database)->tableDefinition("Orders");
     std::vector<std::string> held;
     for (const auto& index : def->realIndexes) {
-        jet::IndexLeafWalk walk((*database)->pages(), (*database)->layout(), index.firstPage);
+        jet::IndexLeafWalk walk(jet::DatabaseInternals::pages(**database), (*database)->layout(), index.firstPage);
         while (auto leaf = walk.nextLeaf()) {
             for (const auto& entry : leaf->entries()) {
                 std::string bytes = entry.key;

@@ -12,6 +12,7 @@
 #include "read/page_file.h"
 #include "write_orders_data.h"
 #include "write_test_support.h"
+#include "read/database_internals.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST(JetRecordsetWrite, DeletingEveryRecordEmptiesTheTable) {
     EXPECT_EQ(def->rowCount, 0u);
     // Every slot of the table's data pages is marked 0xC000 and its bytes are gone.
     int dataPages = 0;
-    for (uint32_t n = 0; n < db->pages().pageCount(); ++n) {
-        jet::Page page = db->pages().page(n);
+    for (uint32_t n = 0; n < jet::DatabaseInternals::pages(*db).pageCount(); ++n) {
+        jet::Page page = jet::DatabaseInternals::pages(*db).page(n);
         auto b = page.bytes();
         if (b[0] != 0x01 || (b[4] | (b[5] << 8) | (b[6] << 16) | (uint32_t{b[7]} << 24)) != def->firstPage) continue;
         ++dataPages;
@@ -74,8 +75,8 @@ TEST(JetRecordsetWrite, DeletingEveryRecordEmptiesTheTable) {
     EXPECT_GT(dataPages, 5);
     // So is every long-value row that the memos and OLE values used.
     int longValuePages = 0;
-    for (uint32_t n = 0; n < db->pages().pageCount(); ++n) {
-        jet::Page page = db->pages().page(n);
+    for (uint32_t n = 0; n < jet::DatabaseInternals::pages(*db).pageCount(); ++n) {
+        jet::Page page = jet::DatabaseInternals::pages(*db).page(n);
         auto b = page.bytes();
         if (b[0] != 0x01 || b[4] != 'L' || b[5] != 'V' || b[6] != 'A' || b[7] != 'L') continue;
         ++longValuePages;

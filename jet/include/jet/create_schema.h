@@ -7,7 +7,9 @@
 //
 // Types: boolean, byte, integer, long, money, single, double, datetime,
 // text (size in characters, 1 to 255, default 255), memo, binary (size in
-// bytes, 1 to 510, default 255), ole, guid.
+// bytes, 1 to 510, default 255), ole, guid. A long column may be an
+// AutoNumber ("autoNumber": true): a record added without its value gets
+// the table's next number, as Access numbers a new table's ID column.
 //
 // A table may name its primary key and further indexes (ascending, up to
 // ten columns each, no memo, OLE or binary column):
@@ -31,6 +33,7 @@ struct ColumnSchema {
     std::string name;
     ColumnType type = ColumnType::Text;
     uint16_t size = 0;  // characters of a text column, bytes of a binary column; else 0
+    bool autoNumber = false;  // long columns only
 };
 
 struct IndexSchema {

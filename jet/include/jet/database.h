@@ -32,9 +32,6 @@ public:
     static Expected<std::unique_ptr<Database>> openMemory(std::vector<uint8_t> bytes,
                                                           std::string name,
                                                           OpenMode mode = OpenMode::ReadOnly);
-    // Wraps a page file whose header is already in place (used by the code
-    // that creates new databases).
-    static Expected<std::unique_ptr<Database>> fromPageFile(std::unique_ptr<PageFile> file);
 
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -63,14 +60,9 @@ public:
     // Writes out whatever is pending and releases the file.
     Status close();
 
-    // For the engine's own modules: page access, and the message for an
-    // exception raised while reading this file.
-    PageFile& pages() { return *file_; }
-    Error errorFrom(const JetError& e) const;
-    // Drops cached catalog information after the file changed.
-    void invalidateCatalog() { catalog_.reset(); }
-
 private:
+    friend class DatabaseInternals;  // the engine's own modules (src/read/database_internals.h)
+    Error errorFrom(const JetError& e) const;
     Database(std::unique_ptr<PageFile> file, DatabaseHeader header);
     static Expected<std::unique_ptr<Database>> openPageFile(std::unique_ptr<PageFile> file);
     const std::vector<CatalogEntry>& loadCatalog();

@@ -23,6 +23,29 @@ inline constexpr uint8_t kIndexNode = 0x03;
 inline constexpr uint8_t kIndexLeaf = 0x04;
 inline constexpr uint8_t kUsageMap = 0x05;
 }  // namespace page_type
+// The second byte of every page but the header page.
+inline constexpr uint8_t kPageMark = 0x01;
+// Table definition pages after the first repeat the 8-byte page header.
+inline constexpr uint32_t kTdefContinuationHeader = 8;
+// Fields of the Jet 4 table definition that only the writer needs: the
+// free bytes of each of its pages, the number Access writes in the header
+// (and in every column entry, after the type byte), and the flag byte after
+// the autonumber.
+namespace tdef4 {
+inline constexpr uint32_t kFreeSpaceOffset = 2;
+inline constexpr uint32_t kTableNumberOffset = 12;
+inline constexpr uint32_t kAutoNumberFlagOffset = 24;
+inline constexpr uint32_t kColumnTableNumberOffset = 1;  // in a column entry
+}  // namespace tdef4
+// After the index names, one record per memo and OLE column: its number
+// (2 bytes) and the row pointers of its used-pages and free-pages maps
+// (4 bytes each); the list ends with kLongValueMapsEnd.
+namespace long_value_maps {
+inline constexpr uint32_t kRecordSize = 10;
+inline constexpr uint32_t kUsedMapOffset = 2;
+inline constexpr uint32_t kFreeMapOffset = 6;
+inline constexpr uint16_t kEnd = 0xFFFF;
+}  // namespace long_value_maps
 
 // Column type codes of the table definition.
 enum class ColumnType : uint8_t {

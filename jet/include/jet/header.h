@@ -17,8 +17,9 @@ struct DatabaseHeader {
 };
 
 // Reads the header from the first bytes of the file (at least the first
-// 0x80 + 128 bytes, more is fine). Raises FormatError with the reason when
-// the file is refused.
+// 0x80 + 128 bytes, more is fine). Raises RefusedFormatError with the
+// reason when the file is not one this engine opens, FormatError when its
+// header is cut short.
 DatabaseHeader parseDatabaseHeader(std::span<const uint8_t> firstBytes);
 
 // XORs the header mask over a header page (masking and unmasking are the

@@ -41,7 +41,6 @@ public:
 
     bool isOpen() const { return database_ != nullptr; }
     const TableDefinition& definition() const { return definition_; }
-    LockType lockType() const { return lock_; }
     // The number of records a pass from the first one meets, counted by
     // reading the table's pages (the position does not change).
     Expected<size_t> recordCount();
@@ -91,7 +90,8 @@ private:
     void refreshAfterWrite();
     Status loadCurrent(std::string_view operation);
     Error recordsetError(std::string_view operation, std::string_view cause) const;
-    Error tableError(std::string_view cause) const;
+    Error recordsetError(std::string_view operation, const JetError& e) const;
+    Error tableError(const JetError& e) const;
 
     Database* database_ = nullptr;
     TableDefinition definition_;

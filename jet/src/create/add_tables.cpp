@@ -9,6 +9,7 @@
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/usage_map.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -171,7 +172,7 @@ void addTablesIn(Database& database, const std::vector<CatalogEntry>& catalog, c
     TableDefinition catalogDef = definitionOf(database, kCatalogTable);
     TableDefinition permissionsDef = definitionOf(database, kPermissionsTable);
 
-    wr::WriteTransaction tx(database.pages(), database.layout());
+    wr::WriteTransaction tx(DatabaseInternals::pages(database), database.layout());
     const uint32_t firstNewPage = tx.pageCount();
     std::vector<std::vector<Value>> catalogRows;
     std::vector<std::vector<Value>> permissionRows;
@@ -202,10 +203,10 @@ Status addTables(Database& database, const DatabaseSchema& schema, double now) {
     try {
         addTablesIn(database, *catalog, schema, now);
     } catch (const JetError& e) {
-        database.invalidateCatalog();
+        DatabaseInternals::invalidateCatalog(database);
         return Error(prefix + e.what());
     }
-    database.invalidateCatalog();
+    DatabaseInternals::invalidateCatalog(database);
     return {};
 }
 

@@ -121,6 +121,9 @@ Status checkTable(const TableSchema& table) {
         if (c.type == ColumnType::Binary && (c.size < 1 || c.size > kMaxBinarySize)) {
             return Error(col + ": a binary size must be 1 to 510 bytes");
         }
+        if (c.autoNumber && c.type != ColumnType::Long) {
+            return Error(col + ": only a long column can be an AutoNumber");
+        }
         if (!takesSize(c.type) && c.size != 0) {
             return Error(col + ": the type " + std::string(columnTypeName(c.type)) +
                          " takes no size");
@@ -162,8 +165,13 @@ ColumnSchema parseColumn(const nlohmann::json& j, const std::string& table) {
     } else if (takesSize(c.type)) {
         c.size = kDefaultSize;
     }
+    if (j.contains("autoNumber")) {
+        if (!j["autoNumber"].is_boolean()) throw UsageError(col + ": \"autoNumber\" must be true or false");
+        c.autoNumber = j["autoNumber"].get<bool>();
+    }
     for (const auto& item : j.items()) {
-        if (item.key() != "name" && item.key() != "type" && item.key() != "size") {
+        if (item.key() != "name" && item.key() != "type" && item.key() != "size" &&
+            item.key() != "autoNumber") {
             throw UsageError(col + ": unknown key \"" + item.key() + "\"");
         }
     }

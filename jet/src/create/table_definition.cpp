@@ -15,14 +15,14 @@ namespace {
 // first page; continuation pages repeat the 8-byte page header). The
 // offsets the reader knows come from its layout; the rest only the writer needs.
 const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
-constexpr uint32_t kPageHeader = 8;
-constexpr uint32_t kFreeSpaceOffset = 2;
-constexpr uint32_t kColumnTableNumberOffset = 1;  // in a column entry
+constexpr uint32_t kPageHeader = kTdefContinuationHeader;
+constexpr uint32_t kFreeSpaceOffset = tdef4::kFreeSpaceOffset;
+constexpr uint32_t kColumnTableNumberOffset = tdef4::kColumnTableNumberOffset;
 const uint32_t kLengthOffset = kLayout.tdefLengthOffset;
-constexpr uint32_t kTableNumberOffset = 12;
+constexpr uint32_t kTableNumberOffset = tdef4::kTableNumberOffset;
 const uint32_t kRowCountOffset = kLayout.tdefRowCountOffset;
 const uint32_t kAutoNumberOffset = kLayout.tdefAutoNumberOffset;
-constexpr uint32_t kAutoNumberFlagOffset = 24;
+constexpr uint32_t kAutoNumberFlagOffset = tdef4::kAutoNumberFlagOffset;
 const uint32_t kTableTypeOffset = kLayout.tdefTableTypeOffset;
 const uint32_t kMaxColumnsOffset = kLayout.tdefMaxColumnsOffset;
 const uint32_t kVarColumnsOffset = kLayout.tdefVarColumnsOffset;
@@ -76,6 +76,7 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
         c.sortOrder = kGeneralSortOrder;
         c.flags = column_flag::kNullable;
         if (tableType == kSystemTable) c.flags |= column_flag::kReplication;
+        if (cs.autoNumber) c.flags |= column_flag::kAutoLong;
         if (isFixedType(cs.type)) {
             c.flags |= column_flag::kFixedLength;
             c.fixedOffset = fixedOffset;
@@ -160,7 +161,7 @@ std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
     std::vector<uint8_t> out(columnsOffset + kColumnEntrySize * def.columns.size(), 0);
     MutableByteView b(out, "new table definition");
     b.setU8(0, page_type::kTableDefinition);
-    b.setU8(1, 0x01);
+    b.setU8(1, kPageMark);
     b.setU32(kTableNumberOffset, kTableNumber);
     b.setU32(kRowCountOffset, def.rowCount);
     b.setU32(kAutoNumberOffset, def.autoNumber);
@@ -193,16 +194,16 @@ std::vector<uint8_t> encodeTableDefinition(const TableDefinition& def,
     for (const LogicalIndex& index : def.indexes) appendName(out, index.name);
     for (const LongValueMaps& m : longValueMaps) {
         size_t at = out.size();
-        out.resize(at + 10);
+        out.resize(at + long_value_maps::kRecordSize);
         MutableByteView entry(std::span<uint8_t>(out).subspan(at), "long value maps");
         entry.setU16(0, m.columnNumber);
-        entry.setU32(2, m.usedMap);
-        entry.setU32(6, m.freeMap);
+        entry.setU32(long_value_maps::kUsedMapOffset, m.usedMap);
+        entry.setU32(long_value_maps::kFreeMapOffset, m.freeMap);
     }
     size_t at = out.size();
     out.resize(at + 2);
     MutableByteView whole(out, "new table definition");
-    whole.setU16(at, 0xFFFF);
+    whole.setU16(at, long_value_maps::kEnd);
     whole.setU32(kLengthOffset, static_cast<uint32_t>(out.size()));
     return out;
 }
@@ -226,7 +227,7 @@ std::vector<std::vector<uint8_t>> tableDefinitionPages(const std::vector<uint8_t
         bytes.write(from, std::span<const uint8_t>(stream).subspan(taken, n));
         taken += n;
         bytes.setU8(0, page_type::kTableDefinition);
-        bytes.setU8(1, 0x01);
+        bytes.setU8(1, kPageMark);
         auto used = static_cast<uint32_t>(from + n);
         bytes.setU16(kFreeSpaceOffset,
                      static_cast<uint16_t>(pageSize > used + kPageHeader ? pageSize - used - kPageHeader : 0));

@@ -42,11 +42,6 @@ public:
         return bytes_[offset];
     }
     uint16_t u16(size_t offset) const { return load<uint16_t>(offset); }
-    uint32_t u24(size_t offset) const {
-        require(offset, 3);
-        return bytes_[offset] | (uint32_t{bytes_[offset + 1]} << 8) |
-               (uint32_t{bytes_[offset + 2]} << 16);
-    }
     uint32_t u32(size_t offset) const { return load<uint32_t>(offset); }
     int16_t i16(size_t offset) const { return static_cast<int16_t>(u16(offset)); }
     int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }

@@ -6,6 +6,7 @@
 #include "jet/database.h"
 #include "read/row_decoder.h"
 #include "read/table_scan.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -24,14 +25,14 @@ class SystemTable {
 public:
     SystemTable(Database& database, uint32_t page, const std::string& name)
         : database_(database),
-          definition_(readTableDefinition(database.pages(), database.layout(), page, name)),
-          rows_(listRows(database.pages(), database.layout(), definition_)) {}
+          definition_(readTableDefinition(DatabaseInternals::pages(database), database.layout(), page, name)),
+          rows_(listRows(DatabaseInternals::pages(database), database.layout(), definition_)) {}
 
     size_t rowCount() const { return rows_.size(); }
 
     std::vector<Value> row(size_t index) {
-        DataPage page(database_.pages().page(rows_[index].page), database_.layout());
-        return decodeRow(database_.pages(), database_.layout(), definition_,
+        DataPage page(DatabaseInternals::pages(database_).page(rows_[index].page), database_.layout());
+        return decodeRow(DatabaseInternals::pages(database_), database_.layout(), definition_,
                          page.row(rows_[index].slot));
     }
 

@@ -32,31 +32,29 @@ Expected<std::unique_ptr<Database>> Database::openMemory(std::vector<uint8_t> by
     return openPageFile(PageFile::fromMemory(std::move(bytes), std::move(name), mode));
 }
 
-Expected<std::unique_ptr<Database>> Database::fromPageFile(std::unique_ptr<PageFile> file) {
-    return openPageFile(std::move(file));
-}
-
 Expected<std::unique_ptr<Database>> Database::openPageFile(std::unique_ptr<PageFile> file) {
     const std::string path = file->path();
     try {
         DatabaseHeader header = parseDatabaseHeader(file->readPrefix(kHeaderBytes));
         const FormatLayout& layout = layoutFor(header.version);
         if (file->writable() && header.version != JetVersion::Jet4) {
-            return Error(path + ": a Jet 3 (Access 97) database can only be opened read-only");
+            return Error(ErrorKind::Format, path, "",
+                         "a Jet 3 (Access 97) database can only be opened read-only");
         }
         file->setPageSize(layout.pageSize);
         if (file->pageCount() < kMinimumPages) {
-            return Error(path + ": cut short: " + std::to_string(file->fileSize()) +
-                         " bytes hold fewer than " + std::to_string(kMinimumPages) + " pages of " +
-                         std::to_string(layout.pageSize) + " bytes");
+            return Error(ErrorKind::Damage, path, "",
+                         "cut short: " + std::to_string(file->fileSize()) + " bytes hold fewer than " +
+                             std::to_string(kMinimumPages) + " pages of " +
+                             std::to_string(layout.pageSize) + " bytes");
         }
         return std::unique_ptr<Database>(new Database(std::move(file), header));
     } catch (const JetError& e) {
-        return Error(path + ": " + e.what());
+        return errorOf(e, path);
     }
 }
 
-Error Database::errorFrom(const JetError& e) const { return Error(path() + ": " + e.what()); }
+Error Database::errorFrom(const JetError& e) const { return errorOf(e, path()); }
 
 const std::vector<CatalogEntry>& Database::loadCatalog() {
     if (!catalog_) {
@@ -102,7 +100,7 @@ Expected<CatalogEntry> Database::findTable(std::string_view name) {
                 return entry;
             }
         }
-        return Error(path() + ": no table named '" + std::string(name) + "'");
+        return Error(ErrorKind::Usage, path(), "", "no table named '" + std::string(name) + "'");
     } catch (const JetError& e) {
         return errorFrom(e);
     }
@@ -113,17 +111,18 @@ Expected<TableDefinition> Database::tableDefinition(std::string_view name) {
     if (!entry) {
         return entry.error();
     }
-    const std::string prefix = path() + ": table '" + entry->name + "': ";
+    const std::string where = "table '" + entry->name + "'";
     if (entry->type == object_type::kQuery) {
-        return Error(prefix + "it is a query; only tables can be read");
+        return Error(ErrorKind::Usage, path(), where, "it is a query; only tables can be read");
     }
     if (entry->type != object_type::kTable) {
-        return Error(prefix + "it is a linked table; its data lives in another database");
+        return Error(ErrorKind::Usage, path(), where,
+                     "it is a linked table; its data lives in another database");
     }
     try {
         return readTableDefinition(*file_, *layout_, entry->definitionPage(), entry->name);
     } catch (const JetError& e) {
-        return Error(prefix + e.what());
+        return errorOf(e, path(), where);
     }
 }
 
@@ -136,7 +135,7 @@ Expected<Recordset> Database::openRecordset(std::string_view table, LockType loc
     try {
         return Recordset(*this, std::move(*definition), lock);
     } catch (const JetError& e) {
-        return Error(path() + ": table '" + name + "': " + e.what());
+        return errorOf(e, path(), "table '" + name + "'");
     }
 }
 

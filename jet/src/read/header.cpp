@@ -50,10 +50,10 @@ JetVersion versionOf(uint8_t code) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", code);
     if (code <= 0x06) {
-        throw FormatError(std::string("an ACE database (Access 2007 or later, version byte ") +
+        throw RefusedFormatError(std::string("an ACE database (Access 2007 or later, version byte ") +
                           hex + "); only Jet 3 and Jet 4 files (.mdb) can be read");
     }
-    throw FormatError(std::string("unknown Jet version byte ") + hex);
+    throw RefusedFormatError(std::string("unknown Jet version byte ") + hex);
 }
 
 bool passwordSet(const ByteView& unmasked, const FormatLayout& layout) {
@@ -85,7 +85,7 @@ void applyHeaderMask(std::span<uint8_t> headerPage, JetVersion version) {
 
 DatabaseHeader parseDatabaseHeader(std::span<const uint8_t> firstBytes) {
     if (firstBytes.empty()) {
-        throw FormatError("not a Jet database: the file is empty");
+        throw RefusedFormatError("not a Jet database: the file is empty");
     }
     ByteView raw(firstBytes, "header page");
     size_t minimum = header::kMaskedOffset + layoutFor(JetVersion::Jet4).headerMaskLength;
@@ -94,14 +94,14 @@ DatabaseHeader parseDatabaseHeader(std::span<const uint8_t> firstBytes) {
     if (jetMagic) {
         auto id = formatId(raw.bytes(header::kFormatIdOffset, header::kJetFormatId.size()));
         if (id == header::kAceFormatId) {
-            throw FormatError(
+            throw RefusedFormatError(
                 "an ACE database (Access 2007 or later, .accdb); only Jet 3 and Jet 4 files "
                 "(.mdb) can be read");
         }
         jetMagic = id == header::kJetFormatId;
     }
     if (!jetMagic) {
-        throw FormatError("not a Jet database (no \"Standard Jet DB\" signature)");
+        throw RefusedFormatError("not a Jet database (no \"Standard Jet DB\" signature)");
     }
     if (raw.size() < minimum) {
         throw FormatError("header page cut short: " + std::to_string(raw.size()) + " bytes");
@@ -115,10 +115,10 @@ DatabaseHeader parseDatabaseHeader(std::span<const uint8_t> firstBytes) {
     ByteView unmasked(copy, "header page");
     result.codePage = unmasked.u16(header::kCodePageOffset);
     if (unmasked.u32(header::kEncryptionKeyOffset) != 0) {
-        throw FormatError("an encrypted database; encrypted files cannot be read");
+        throw RefusedFormatError("an encrypted database; encrypted files cannot be read");
     }
     if (passwordSet(unmasked, layout)) {
-        throw FormatError(
+        throw RefusedFormatError(
             "protected by a database password; password-protected files cannot be read");
     }
     if (result.version == JetVersion::Jet4) {

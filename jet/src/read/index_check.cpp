@@ -12,6 +12,7 @@
 #include "read/row_decoder.h"
 #include "read/table_scan.h"
 #include "read/usage_map.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -69,7 +70,7 @@ RowPointer rowOf(uint32_t pointer) { return {pointerPage(pointer), pointerSlot(p
 // The entries every row of the table gives each of its real indexes, in
 // row pointer order: one pass over the rows, whose values are not kept.
 std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, const TableDefinition& table) {
-    PageFile& file = database.pages();
+    PageFile& file = DatabaseInternals::pages(database);
     const FormatLayout& layout = database.layout();
     const auto origins = movedRowOrigins(file, layout, table);
     std::vector<std::vector<ExpectedEntry>> expected(table.realIndexes.size());
@@ -127,7 +128,7 @@ public:
 
     void run() {
         try {
-            IndexLeafWalk walk(database_.pages(), database_.layout(), index_.firstPage);
+            IndexLeafWalk walk(DatabaseInternals::pages(database_), database_.layout(), index_.firstPage);
             while (auto leaf = walk.nextLeaf()) {
                 for (const auto& entry : leaf->entries()) {
                     checkEntry(leaf->number(), entry);
@@ -202,7 +203,7 @@ std::string realIndexName(const TableDefinition& table, const RealIndex& index) 
 void checkTable(Database& database, const CatalogEntry& entry, std::vector<std::string>& findings) {
     const std::string prefix = "table '" + entry.name + "': ";
     try {
-        const TableDefinition table = readTableDefinition(database.pages(), database.layout(),
+        const TableDefinition table = readTableDefinition(DatabaseInternals::pages(database), database.layout(),
                                                           entry.definitionPage(), entry.name);
         if (table.realIndexes.empty()) {
             return;

@@ -1,6 +1,7 @@
 #include "read/page_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,27 +22,75 @@ namespace {
 std::string systemReason() {
     return errno != 0 ? std::strerror(errno) : "unknown error";
 }
+
+// A file with a second name (a hard link) gets a content of its own before
+// it is written: a copy under a hidden name beside it, flushed, renamed
+// into its place. The other name keeps the old content. The errno of a
+// step that failed (the file is then as it was), or 0.
+int giveOwnContent(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return 0;
+    const std::filesystem::path host(path);
+    std::string temporary =
+        (host.parent_path() / ("." + host.filename().string() + ".own-XXXXXX")).string();
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::mkstemp(temporary.data());
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    std::vector<char> buffer(1 << 20);
+    while (err == 0) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n && err == 0;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) err = w < 0 ? errno : EIO;
+            else done += w;
+        }
+    }
+    if (err == 0 && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) err = errno;
+    ::close(in);
+    if (::close(out) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(temporary.c_str());
+    return err;
+}
 }  // namespace
 
 Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, OpenMode mode) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return Error(path + ": cannot open: no such file");
+        return Error(ErrorKind::Io, path, "", "cannot open: no such file");
     }
     if (std::filesystem::is_directory(status)) {
-        return Error(path + ": cannot open: it is a folder");
+        return Error(ErrorKind::Io, path, "", "cannot open: it is a folder");
+    }
+    if (mode == OpenMode::ReadWrite) {
+        if (const int err = giveOwnContent(path); err != 0) {
+            return Error(ErrorKind::Io, path, "",
+                         std::string("cannot give the file a content of its own (it has a second "
+                                     "name): ") + std::strerror(err));
+        }
     }
     std::unique_ptr<PageFile> file(new PageFile(path, mode));
     errno = 0;
     file->fd_ = ::open(path.c_str(), (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (file->fd_ < 0) {
-        return Error(path + ": cannot open" +
-                     (mode == OpenMode::ReadWrite ? " for writing: " : ": ") + systemReason());
+        return Error(ErrorKind::Io, path, "",
+                     std::string("cannot open") + (mode == OpenMode::ReadWrite ? " for writing: " : ": ") +
+                         systemReason());
     }
     file->size_ = std::filesystem::file_size(path, ec);
     if (ec) {
-        return Error(path + ": cannot read its size: " + ec.message());
+        return Error(ErrorKind::Io, path, "", "cannot read its size: " + ec.message());
     }
     return file;
 }
@@ -51,7 +100,7 @@ Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
     errno = 0;
     file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (file->fd_ < 0) {
-        return Error(path + ": cannot create: " + systemReason());
+        return Error(ErrorKind::Io, path, "", "cannot create: " + systemReason());
     }
     return file;
 }
@@ -119,15 +168,15 @@ Page PageFile::page(uint32_t number) {
 
 void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
     if (!writable()) {
-        throw IoError(path_ + ": the file is open read-only");
+        throw IoError("the file is open read-only");
     }
     if (bytes.size() != pageSize_) {
-        throw IoError(path_ + ": page " + std::to_string(number) + " written with " +
+        throw IoError("page " + std::to_string(number) + " written with " +
                       std::to_string(bytes.size()) + " bytes instead of " +
                       std::to_string(pageSize_));
     }
     if (number > pageCount()) {
-        throw IoError(path_ + ": page " + std::to_string(number) +
+        throw IoError("page " + std::to_string(number) +
                       " written past the end of the file (" + std::to_string(pageCount()) +
                       " pages)");
     }
@@ -140,17 +189,17 @@ void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
 
 void PageFile::writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages) {
     if (!writable()) {
-        throw IoError(path_ + ": the file is open read-only");
+        throw IoError("the file is open read-only");
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].size() != pageSize_) {
-            throw IoError(path_ + ": page " + std::to_string(first + i) + " written with " +
+            throw IoError("page " + std::to_string(first + i) + " written with " +
                           std::to_string(pages[i].size()) + " bytes instead of " +
                           std::to_string(pageSize_));
         }
     }
     if (first > pageCount()) {
-        throw IoError(path_ + ": page " + std::to_string(first) +
+        throw IoError("page " + std::to_string(first) +
                       " written past the end of the file (" + std::to_string(pageCount()) +
                       " pages)");
     }
@@ -172,7 +221,7 @@ void PageFile::flush() {
 
 void PageFile::truncatePages(uint32_t count) {
     if (!writable()) {
-        throw IoError(path_ + ": the file is open read-only");
+        throw IoError("the file is open read-only");
     }
     uint64_t size = uint64_t{count} * pageSize_;
     if (size >= size_) {
@@ -183,7 +232,7 @@ void PageFile::truncatePages(uint32_t count) {
     } else {
         errno = 0;
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-            throw IoError(path_ + ": cannot shorten the file: " + systemReason());
+            throw IoError("cannot shorten the file: " + systemReason());
         }
     }
     size_ = size;
@@ -235,7 +284,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
             if (put <= 0) {
                 // What part of the page reached the file counts as written.
                 size_ = std::max<uint64_t>(size_, offset + done);
-                throw IoError(path_ + ": cannot write page at offset " +
+                throw IoError("cannot write page at offset " +
                               std::to_string(offset) + ": " + systemReason());
             }
             done += static_cast<size_t>(put);
@@ -272,7 +321,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>
         }
         if (put <= 0) {
             size_ = std::max<uint64_t>(size_, at);
-            throw IoError(path_ + ": cannot write page at offset " + std::to_string(at) + ": " +
+            throw IoError("cannot write page at offset " + std::to_string(at) + ": " +
                           systemReason());
         }
         at += static_cast<uint64_t>(put);

@@ -64,8 +64,6 @@ public:
     // Raises FormatError for a page number past the end of the file, IoError
     // when the read fails.
     Page page(uint32_t number);
-    // Whether number names a page of the file.
-    bool hasPage(uint32_t number) const { return number < pageCount(); }
 
     // Writing (read-write files only; IoError on failure). The page must be
     // exactly one page long; appendPage returns the new page's number.

@@ -6,6 +6,7 @@
 #include "jet/database.h"
 #include "read/row_decoder.h"
 #include "read/table_scan.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -16,20 +17,24 @@ Recordset::~Recordset() = default;
 
 Recordset::Recordset(Database& database, TableDefinition definition, LockType lock)
     : database_(&database), definition_(std::move(definition)), lock_(lock) {
-    scan_ = std::make_unique<TableScan>(database.pages(), database.layout(), definition_);
+    scan_ = std::make_unique<TableScan>(DatabaseInternals::pages(database), database.layout(), definition_);
     position_ = Position::Stored;
     scan_->rewind();
     advance();
 }
 
 Error Recordset::recordsetError(std::string_view operation, std::string_view cause) const {
-    std::string file = database_ != nullptr ? database_->path() + ": " : std::string();
-    return Error(file + "table '" + definition_.name + "': " + std::string(operation) + ": " +
-                 std::string(cause));
+    return Error(ErrorKind::Usage, database_ != nullptr ? database_->path() : std::string(),
+                 "table '" + definition_.name + "'", std::string(operation) + ": " + std::string(cause));
 }
 
-Error Recordset::tableError(std::string_view cause) const {
-    return Error(database_->path() + ": table '" + definition_.name + "': " + std::string(cause));
+Error Recordset::recordsetError(std::string_view operation, const JetError& e) const {
+    return errorOf(e, database_ != nullptr ? database_->path() : std::string(), "table '" + definition_.name + "'")
+        .withCause(std::string(operation) + ": " + e.what());
+}
+
+Error Recordset::tableError(const JetError& e) const {
+    return errorOf(e, database_->path(), "table '" + definition_.name + "'");
 }
 
 bool Recordset::wasAdded(const RowLocation& location) const {
@@ -37,7 +42,7 @@ bool Recordset::wasAdded(const RowLocation& location) const {
 }
 
 bool Recordset::isLive(const RowLocation& location) {
-    DataPage page(database_->pages().page(location.page), database_->layout());
+    DataPage page(DatabaseInternals::pages(*database_).page(location.page), database_->layout());
     return location.slot < page.slotCount() && !DataPage::isPassedOver(page.slotWord(location.slot));
 }
 
@@ -104,7 +109,7 @@ Expected<size_t> Recordset::recordCount() {
         }
         return count;
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
 }
 
@@ -117,7 +122,7 @@ Status Recordset::moveFirst() {
         position_ = Position::Stored;
         advance();
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
     return {};
 }
@@ -132,7 +137,7 @@ Status Recordset::moveNext() {
     try {
         advance();
     } catch (const JetError& e) {
-        return tableError(e.what());
+        return tableError(e);
     }
     return {};
 }
@@ -160,7 +165,7 @@ Status Recordset::loadCurrent(std::string_view operation) {
         return {};
     }
     try {
-        PageFile& file = database_->pages();
+        PageFile& file = DatabaseInternals::pages(*database_);
         if (position_ == Position::Stored) {
             decodeRowInto(file, database_->layout(), definition_, scan_->row(), currentValues_,
                           offsetScratch_);
@@ -173,7 +178,7 @@ Status Recordset::loadCurrent(std::string_view operation) {
         currentLoaded_ = true;
         return {};
     } catch (const JetError& e) {
-        return recordsetError("reading", e.what());
+        return recordsetError("reading", e);
     }
 }
 

@@ -4,11 +4,10 @@
 #include <stdexcept>
 
 #include "jet/database.h"
-#include "write/index_update.h"
-#include "write/table_append.h"
-#include "write/transaction.h"
+#include "write/bulk_append.h"
 #include "write/value_convert.h"
 #include "write/value_text.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -52,10 +51,6 @@ bool splitRecord(std::string_view text, std::vector<CsvCell>& cells) {
         }
         ++i;  // the comma
     }
-}
-
-std::string where(const Database& db, std::string_view table) {
-    return db.path() + ": table '" + std::string(table) + "': ";
 }
 
 // The value of a cell, into value (whose text storage is reused).
@@ -139,9 +134,12 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                              std::string_view source) {
     Expected<TableDefinition> def = database.tableDefinition(table);
     if (!def) return def.error();
-    const std::string prefix = where(database, def->name);
-    if (!database.writable()) return Error(prefix + "the database is open read-only");
-    if (database.version() != JetVersion::Jet4) return Error(prefix + "only Jet 4 files can be written");
+    const std::string where = "table '" + def->name + "'";
+    auto usage = [&](const std::string& cause) { return Error(ErrorKind::Usage, database.path(), where, cause); };
+    if (!database.writable()) return usage("the database is open read-only");
+    if (database.version() != JetVersion::Jet4) {
+        return Error(ErrorKind::Format, database.path(), where, "only Jet 4 files can be written");
+    }
     const std::string csv = std::string(source) + ": ";
     CsvRecordReader reader(in);
     std::vector<CsvCell> cells;
@@ -149,26 +147,22 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
     uint64_t rows = 0;
     try {
         wr::refuseUnwritableTable(*def);
-        if (!reader.next(cells)) return Error(prefix + csv + "the file is empty (no header line)");
+        if (!reader.next(cells)) return usage(csv + "the file is empty (no header line)");
         for (const CsvCell& name : cells) {
             const Column* column = def->findColumn(name.text);
-            if (column == nullptr) {
-                return Error(prefix + csv + "the header names the unknown column '" + name.text + "'");
-            }
+            if (column == nullptr) return usage(csv + "the header names the unknown column '" + name.text + "'");
             size_t index = static_cast<size_t>(column - def->columns.data());
             for (size_t seen : columnOf) {
-                if (seen == index) return Error(prefix + csv + "the header names '" + name.text + "' twice");
+                if (seen == index) return usage(csv + "the header names '" + name.text + "' twice");
             }
             columnOf.push_back(index);
         }
-        wr::WriteTransaction tx(database.pages(), database.layout());
-        wr::TableAppender appender(tx, *def, wr::readLongValueMaps(tx, *def));
-        wr::IndexUpdater indexes(tx, *def);
-        // One record's values, kept from record to record for their storage;
-        // the columns the header leaves out are Null.
-        std::vector<Value> values(def->columns.size());
-        std::vector<bool> named(def->columns.size(), false);
+        wr::BulkAppend bulk(DatabaseInternals::pages(database), database.layout(), std::move(*def));
+        const TableDefinition& definition = bulk.definition();
+        // The columns the header leaves out are Null.
+        std::vector<bool> named(definition.columns.size(), false);
         for (size_t index : columnOf) named[index] = true;
+        std::vector<Value>& values = bulk.record();
         while (true) {
             try {
                 if (!reader.next(cells)) break;
@@ -180,9 +174,12 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
                     if (!named[i]) values[i] = Value();
                 }
                 for (size_t i = 0; i < cells.size(); ++i) {
-                    storeCell(def->columns[columnOf[i]], cells[i], values[columnOf[i]]);
+                    storeCell(definition.columns[columnOf[i]], cells[i], values[columnOf[i]]);
                 }
-                indexes.add(values, appender.append(values));
+                bulk.store();
+            } catch (const ConstraintError& e) {
+                throw ConstraintError(csv + "line " + std::to_string(reader.line()) + ": " + e.what(), e.index(),
+                                      e.value());
             } catch (const FormatError& e) {
                 throw FormatError(csv + "line " + std::to_string(reader.line()) + ": " + e.what());
             } catch (const UsageError& e) {
@@ -191,11 +188,9 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
             ++rows;
         }
         if (in.bad()) throw IoError(csv + "cannot read the file");
-        indexes.finish();
-        appender.finish();
-        tx.commit();
+        bulk.finish();
     } catch (const JetError& e) {
-        return Error(prefix + e.what());
+        return errorOf(e, database.path(), where);
     }
     return rows;
 }

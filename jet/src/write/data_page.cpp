@@ -38,7 +38,7 @@ void initDataPage(MutablePage page, const FormatLayout& layout, uint32_t ownerPa
     MutableByteView& bytes = page.bytes();
     bytes.fill(0, bytes.size(), 0);
     bytes.setU8(0, page_type::kData);
-    bytes.setU8(1, 0x01);
+    bytes.setU8(1, kPageMark);
     setFreeSpace(page, layout, static_cast<uint32_t>(bytes.size()) - layout.dataFirstSlotOffset);
     bytes.setU32(layout.dataOwnerOffset, ownerPage);
 }

@@ -8,7 +8,6 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint8_t kPageMark = 0x01;  // second byte of every page
 
 void appendBigEndian(std::string& out, uint32_t value, size_t size) {
     for (size_t i = size; i-- > 0;) out.push_back(static_cast<char>(static_cast<uint8_t>(value >> (8 * i))));

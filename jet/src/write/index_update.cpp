@@ -12,7 +12,6 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint8_t kPageMark = 0x01;  // second byte of every page
 // Index entries of more key bytes are cut short by Access with a digest of
 // the rest, which this engine does not write.
 constexpr size_t kMaxKeyBytes = 510;
@@ -122,8 +121,9 @@ void IndexUpdater::entryInto(const Tree& tree, std::span<const Value> values, Ro
     if (forAdding && index.isRequired()) {
         for (const auto& column : index.columns) {
             if (valueOf(table_, values, column.columnNumber).isNull()) {
-                throw UsageError("index '" + tree.name + "' does not allow Null in column '" +
-                                 table_.columnByNumber(column.columnNumber)->name + "'");
+                const std::string& name = table_.columnByNumber(column.columnNumber)->name;
+                throw ConstraintError("index '" + tree.name + "' does not allow Null in column '" + name + "'",
+                                      tree.name, "Null in " + name);
             }
         }
     }
@@ -191,8 +191,9 @@ void IndexUpdater::add(std::span<const Value> values, RowLocation location) {
         entryInto(tree, values, location, true, entry);
         tree.keepsUnique = index.isUnique() && !allNull;
         if (tree.keepsUnique && holdsKey(tree, keyOf(entry))) {
-            throw UsageError("index '" + tree.name + "' is unique and already holds " +
-                             valuesText(table_, index, values));
+            const std::string held = valuesText(table_, index, values);
+            throw ConstraintError("index '" + tree.name + "' is unique and already holds " + held, tree.name,
+                                  held);
         }
     }
     // A tree's first entry goes in at once: its root page is read then, and

@@ -10,6 +10,7 @@
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/value_convert.h"
+#include "read/database_internals.h"
 
 namespace jet {
 
@@ -28,14 +29,14 @@ Status Recordset::deleteCurrent() {
             if (!current) return current.error();
             values = std::move(*current);
         }
-        wr::WriteTransaction tx(database_->pages(), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
         wr::IndexUpdater indexes(tx, definition_);
         indexes.remove(values, currentLocation());
         wr::deleteRowAt(tx, definition_, currentLocation());
         indexes.finish();
         tx.commit();
     } catch (const JetError& e) {
-        return recordsetError("Delete", e.what());
+        return recordsetError("Delete", e);
     }
     refreshAfterWrite();
     currentDeleted_ = true;
@@ -59,7 +60,7 @@ Status Recordset::setField(std::string_view column, Value value) {
         (*pendingRecord_)[static_cast<size_t>(found - definition_.columns.data())] =
             wr::convertForColumn(*found, value);
     } catch (const JetError& e) {
-        return recordsetError(operation, e.what());
+        return recordsetError(operation, e);
     }
     return {};
 }
@@ -70,7 +71,7 @@ Status Recordset::update() {
     RowLocation stored;
     try {
         wr::refuseUnwritableTable(definition_);
-        wr::WriteTransaction tx(database_->pages(), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
         wr::TableAppender appender(tx, definition_, wr::readLongValueMaps(tx, definition_));
         wr::IndexUpdater indexes(tx, definition_);
         stored = appender.append(*pendingRecord_);
@@ -79,7 +80,7 @@ Status Recordset::update() {
         appender.finish();
         tx.commit();
     } catch (const JetError& e) {
-        return recordsetError("Update", e.what());
+        return recordsetError("Update", e);
     }
     pendingRecord_.reset();
     added_.push_back(stored);

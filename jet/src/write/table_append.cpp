@@ -13,7 +13,6 @@ namespace jet::wr {
 
 namespace {
 
-constexpr uint32_t kTdefPageHeader = 8;  // continuation pages repeat the page header
 constexpr uint32_t kFreeRoomWorthListing = 64;
 
 // The definition's bytes as one stream across its pages.
@@ -22,7 +21,7 @@ std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& 
     for (size_t i = 0; i < def.pages.size(); ++i) {
         Page page = pages.read(def.pages[i]);
         std::span<const uint8_t> bytes = page.bytes();
-        size_t from = std::min<size_t>(i == 0 ? 0 : kTdefPageHeader, bytes.size());
+        size_t from = std::min<size_t>(i == 0 ? 0 : kTdefContinuationHeader, bytes.size());
         stream.insert(stream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
     }
     return stream;
@@ -44,9 +43,10 @@ std::vector<LongValueMaps> readLongValueMaps(PageAccess& pages, const TableDefin
     size_t at = def.longValueMapsOffset;
     while (at + 2 <= stream.size()) {
         uint16_t number = stream.u16(at);
-        if (number == 0xFFFF || at + 10 > stream.size()) break;
-        maps.push_back({number, stream.u32(at + 2), stream.u32(at + 6)});
-        at += 10;
+        if (number == long_value_maps::kEnd || at + long_value_maps::kRecordSize > stream.size()) break;
+        maps.push_back({number, stream.u32(at + long_value_maps::kUsedMapOffset),
+                        stream.u32(at + long_value_maps::kFreeMapOffset)});
+        at += long_value_maps::kRecordSize;
     }
     return maps;
 }

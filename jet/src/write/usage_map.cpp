@@ -100,7 +100,7 @@ void setIndirectBit(PageAccess& pages, const MapRow& where, uint32_t page, bool 
         bitmapPage = pages.allocate();
         MutablePage fresh = pages.modify(bitmapPage);
         fresh.bytes().setU8(0, page_type::kUsageMap);
-        fresh.bytes().setU8(1, 0x01);
+        fresh.bytes().setU8(1, kPageMark);
         pages.modify(where.page).bytes().setU32(entry, bitmapPage);
     }
     if (bitmapPage >= pages.pageCount() || pages.read(bitmapPage).type() != page_type::kUsageMap) {

@@ -25,14 +25,6 @@ bool syncToDisk(const std::filesystem::path& path, int flags) {
     return synced;
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 }  // namespace
 
 Connection::~Connection() {
@@ -129,9 +121,13 @@ bool Connection::holds(const platform::FileSystem& fs, std::string_view path) co
 }
 
 std::string Connection::describe(const jet::Error& error) const {
-    std::string message = error.message();
-    if (!working_.empty()) message = replaceAll(message, working_.string(), winPath_);
-    return replaceAll(message, host_.string(), winPath_);
+    // The engine names the file it opened (the working copy of a write
+    // connection); the operator knows the database by its Windows path.
+    std::string message = winPath_;
+    for (const std::string* part : {&error.where(), &error.cause()}) {
+        if (!part->empty()) message += ": " + *part;
+    }
+    return message;
 }
 
 void Connection::fail(const std::string& cause) const {

@@ -6,19 +6,9 @@
 #include "platform/vb_error.h"
 #include "shiftwell/migration/connection_strings.h"
 #include "shiftwell/migration/migration.h"
+#include "shiftwell/run/upgrade_log.h"
 
 namespace shiftwell::migration {
-namespace {
-
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-}  // namespace
-
 std::string setAsideName(const std::tm& when) {
     char text[64];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d-%02d:%02d:%02d-Quorvanta.mdb",

@@ -1,27 +1,30 @@
 // TransferRecords: the orders of the old database into the fresh new one.
 // The new table is emptied first, then one record is added per old record
-// with the sixteen order columns; the engine converts each value to the new
-// column's type or refuses it. The old database is opened read-only.
+// with the sixteen order columns, each value as the old database stores it;
+// the engine converts it to the new column's type where the types differ,
+// or refuses it. The old database is opened read-only.
 //
-// The records are added through the engine's import in one write rather
-// than one write per record: a large table moves at the speed of an export
-// and import, and the new table holds either none or all of them.
+// The records go in through the engine's typed append, in one write: a
+// large table moves at the speed of an import, and the new table holds
+// either none or all of them. A record's "Transferring orders for date: "
+// line follows its storing; the count line follows the saving of the new
+// database, so the log never claims records the file on disk lacks.
 //
-// An error in the middle is reported under the routine's name; both
-// connections are closed, the new database's work is dropped (it stays the
-// fresh template) and the caller skips the rest of the installation, so the
-// old database keeps its name and nothing is lost.
+// An error in the middle is reported under the routine's name, naming the
+// record by its place in the old table and its OrderID; both connections
+// are closed, the new database's work is dropped (it stays the fresh
+// template) and the caller skips the rest of the installation, so the old
+// database keeps its name and nothing is lost.
 #include <array>
 #include <cctype>
-#include <exception>
-#include <istream>
 #include <string>
+#include <vector>
 
-#include "jet/csv_import.h"
+#include "jet/csv_export.h"
+#include "jet/row_append.h"
 #include "shiftwell/migration/migration.h"
 #include "shiftwell/migration/order_columns.h"
 #include "shiftwell/migration/order_date_text.h"
-#include "shiftwell/migration/orders_csv_source.h"
 #include "shiftwell/migration/provider_errors.h"
 
 namespace shiftwell::migration {
@@ -31,6 +34,18 @@ bool isOrdersTable(const std::string& name) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper == "ORDERS";
+}
+
+// The provider's failure for an engine error of that kind.
+EngineFailure failureOf(const jet::Error& error, EngineFailure otherwise) {
+    switch (error.kind()) {
+        case jet::ErrorKind::Constraint:
+        case jet::ErrorKind::Usage: return EngineFailure::ValueNotAccepted;
+        case jet::ErrorKind::Damage:
+        case jet::ErrorKind::Format: return EngineFailure::ReadFailed;
+        case jet::ErrorKind::Io: return otherwise;
+    }
+    return otherwise;
 }
 
 // An engine status turned into the provider's error.
@@ -46,6 +61,10 @@ jet::Recordset openTable(Connection& connection, const std::string& table, jet::
         throw ProviderError(EngineFailure::ReadFailed, connection.describe(recordset.error()));
     }
     return std::move(*recordset);
+}
+
+bool hasTable(Connection& connection, const std::string& table) {
+    return static_cast<bool>(connection.database().findTable(table));
 }
 
 // Where each order column lies in the old table's records; an error naming
@@ -66,8 +85,7 @@ std::array<std::size_t, kOrderColumns.size()> oldColumnIndexes(const jet::Record
     return indexes;
 }
 
-void checkNewColumns(const jet::Recordset& added, const Connection& connection) {
-    const jet::TableDefinition& definition = added.definition();
+void checkNewColumns(const jet::TableDefinition& definition, const Connection& connection) {
     for (const OrderColumn& column : kOrderColumns) {
         if (definition.findColumn(column.writeTo) == nullptr) {
             throw ProviderError(EngineFailure::ColumnNotFound,
@@ -75,6 +93,21 @@ void checkNewColumns(const jet::Recordset& added, const Connection& connection) 
                                     "': Fields: no column '" + column.writeTo + "'");
         }
     }
+}
+
+// A value as the CSV form writes it, without the quotes of a text.
+std::string plainText(const jet::Value& value) {
+    if (value.kind() == jet::Value::Kind::Text) return value.asText();
+    std::string text;
+    jet::appendCsvCell(text, value);
+    return text;
+}
+
+// "record 2 (OrderID 17)": the record's place in the old table and its
+// order number ("no OrderID" when it has none).
+std::string recordName(long position, const jet::Value& orderId) {
+    return "record " + std::to_string(position) + " (" +
+           (orderId.isNull() ? std::string("no OrderID") : "OrderID " + plainText(orderId)) + ")";
 }
 
 }  // namespace
@@ -87,11 +120,12 @@ bool Migration::TransferRecords() {
     if (!m_DbNewOpenFl && dbOpenNew()) return false;
     rsDb_ = jet::Recordset();
     rsDbNew_ = jet::Recordset();
+    afterSave_.clear();
+    transferred_.reset();
     try {
         GetDbTables();
         transferTables();
         closeTransfer();
-        return false;
     } catch (const ProviderError& error) {
         abandonTransfer();
         const std::string line = "TransferRecords error: " + std::to_string(error.number()) + " " +
@@ -101,6 +135,14 @@ bool Migration::TransferRecords() {
         context_.MsgBox(line);
         return true;
     }
+    // The new database is saved: its count lines are true now.
+    for (const auto& [line, toLog] : afterSave_) {
+        context_.AddProcessingItem(line);
+        if (toLog) context_.WriteLog(line);
+    }
+    afterSave_.clear();
+    if (transferred_) context_.record().recordsTransferred(*transferred_);
+    return false;
 }
 
 void Migration::transferTables() {
@@ -113,10 +155,20 @@ void Migration::transferTables() {
     }
 }
 
+bool Migration::oldTableIsEmpty(const std::string& table) {
+    jet::Recordset old = openTable(cnDb_, table, jet::LockType::ReadOnly);
+    return old.eof();
+}
+
 void Migration::emptyNewTable(const std::string& table) {
     const std::string preparing = "Preparing Quorvanta.MDB for transfer...";
     context_.AddProcessingItem(preparing);
     context_.WriteLog(preparing);
+    // Nothing to copy needs nothing of the template.
+    if (!hasTable(cnDbNew_, table) && oldTableIsEmpty(table)) {
+        context_.AddProcessingItem("-------");
+        return;
+    }
     rsDbNew_ = openTable(cnDbNew_, table, jet::LockType::Pessimistic);
     if (!rsDbNew_.eof()) check(rsDbNew_.moveFirst(), EngineFailure::ReadFailed, cnDbNew_);
     while (!rsDbNew_.eof()) {
@@ -127,49 +179,62 @@ void Migration::emptyNewTable(const std::string& table) {
     context_.AddProcessingItem("-------");
 }
 
-// The old records go to the engine's import as one stream (see
-// OrdersCsvSource): the engine converts each value to the new column's type
-// and stores the whole table in one write, or refuses the record it cannot
-// store and stores nothing.
+// Each old record's sixteen values go to the engine's typed append as they
+// are stored; the engine converts each to the new column's type, or
+// refuses the record, and then nothing is stored.
 void Migration::copyOrders(const std::string& table) {
     context_.AddProcessingItem("TABLE: " + table);
     rsDb_ = openTable(cnDb_, table, jet::LockType::ReadOnly);
-    rsDbNew_ = openTable(cnDbNew_, table, jet::LockType::Optimistic);
-    if (!rsDb_.eof()) check(rsDb_.moveFirst(), EngineFailure::ReadFailed, cnDb_);
-    std::array<std::size_t, kOrderColumns.size()> from{};
-    if (!rsDb_.eof()) {
-        from = oldColumnIndexes(rsDb_, cnDb_);
-        checkNewColumns(rsDbNew_, cnDbNew_);
+    if (rsDb_.eof()) {
+        // An empty old table copies nothing, whatever the template lacks.
+        afterSave_.push_back({"-------", false});
+        transferred_ = transferred_.value_or(0);
+        rsDb_.close();
+        return;
     }
+    check(rsDb_.moveFirst(), EngineFailure::ReadFailed, cnDb_);
+    const std::array<std::size_t, kOrderColumns.size()> from = oldColumnIndexes(rsDb_, cnDb_);
+    rsDbNew_ = openTable(cnDbNew_, table, jet::LockType::Optimistic);
+    checkNewColumns(rsDbNew_.definition(), cnDbNew_);
     const std::string newTable = rsDbNew_.definition().name;
     rsDbNew_.close();
-    OrdersCsvSource source(rsDb_, cnDb_, from, [this](const jet::Value& creationDate) {
-        context_.AddProcessingItem("Transferring orders for date: " + orderDateText(creationDate));
+
+    std::vector<std::string> names;
+    for (const OrderColumn& column : kOrderColumns) names.emplace_back(column.writeTo);
+    auto append = jet::RowAppend::open(cnDbNew_.database(), newTable, names);
+    if (!append) throw ProviderError(failureOf(append.error(), EngineFailure::WriteFailed),
+                                     cnDbNew_.describe(append.error()));
+    std::array<jet::Value, kOrderColumns.size()> record;
+    constexpr std::size_t kOrderId = 14;  // OrderID among the order columns
+    long count = 0;
+    while (!rsDb_.eof()) {
+        auto values = rsDb_.currentValuesView();
+        if (!values) throw ProviderError(EngineFailure::ReadFailed, cnDb_.describe(values.error()));
+        for (std::size_t i = 0; i < from.size(); ++i) record[i] = (**values)[from[i]];
+        ++count;
+        const jet::Status stored = append->add(record);
+        if (!stored) {
+            const jet::Error& error = stored.error();
+            throw ProviderError(failureOf(error, EngineFailure::WriteFailed),
+                                cnDbNew_.file() + ": table '" + newTable + "': " +
+                                    recordName(count, record[kOrderId]) + ": " + error.cause());
+        }
+        context_.AddProcessingItem("Transferring orders for date: " + orderDateText(record[0]));
         context_.DoEvents();
-    });
-    std::istream records(&source);
-    const auto imported = jet::importCsv(cnDbNew_.database(), newTable, records, cnDb_.file());
-    if (source.failure()) std::rethrow_exception(source.failure());
-    if (!imported) {
-        // A record refused names its line; anything else is the write itself.
-        const std::string message = cnDbNew_.describe(imported.error());
-        const bool refused = message.find(": line ") != std::string::npos;
-        throw ProviderError(refused ? EngineFailure::ValueNotAccepted : EngineFailure::WriteFailed,
-                            message);
+        check(rsDb_.moveNext(), EngineFailure::ReadFailed, cnDb_);
     }
-    const long count = source.records();
-    context_.record().recordsTransferred(count);
-    if (count > 0) {
-        const std::string transferred =
-            std::to_string(count) + " Records transferred to new Quorvanta.MDB...";
-        context_.AddProcessingItem(transferred);
-        context_.WriteLog(transferred);
+    const auto committed = append->commit();
+    if (!committed) {
+        throw ProviderError(failureOf(committed.error(), EngineFailure::WriteFailed),
+                            cnDbNew_.describe(committed.error()));
     }
-    context_.AddProcessingItem("-------");
+    afterSave_.push_back({std::to_string(count) + " Records transferred to new Quorvanta.MDB...", true});
+    afterSave_.push_back({"-------", false});
+    transferred_ = transferred_.value_or(0) + count;
     rsDb_.close();
 }
 
-// Step 9: both connections closed, the new database's work put in place.
+// The end of a transfer: both connections closed, the new database's work put in place.
 void Migration::closeTransfer() {
     rsDb_.close();
     rsDbNew_.close();

@@ -8,13 +8,6 @@
 namespace shiftwell {
 namespace {
 
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 std::string joinedLogPath(const std::string& folder) {
     if (!folder.empty() && folder.back() == '\\') {
         return folder + kLogFileName;
@@ -23,6 +16,13 @@ std::string joinedLogPath(const std::string& folder) {
 }
 
 }  // namespace
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
 
 std::string logHeaderLine(const std::tm& when) {
     char text[48];

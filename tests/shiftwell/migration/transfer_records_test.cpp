@@ -1,13 +1,22 @@
 // TransferRecords: the lines it adds, what the new database holds afterwards
 // (read by our engine and by mdb-export), and that the old database is only
 // read.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
 #include "layouts/quorvanta_layouts.h"
 #include "migration_test_support.h"
+#include "shiftwell/migration/order_columns.h"
 
 namespace migtest {
 namespace {
 
 using jet::Value;
+using shiftwell::migration::OrderColumn;
 
 const char kStart[] = "Transfering Records to new database format.";
 const char kPreparing[] = "Preparing Quorvanta.MDB for transfer...";
@@ -149,11 +158,16 @@ TEST_F(TransferRecords, AnErrorInTheMiddleLeavesTheTemplateAndTheOldDatabase) {
          {{{"QuorID", Value::text("12")}, {"OrderID", Value::longInteger(1)}},
           {{"QuorID", Value::text("x7")}, {"OrderID", Value::longInteger(2)}},
           {{"QuorID", Value::text("9")}, {"OrderID", Value::longInteger(3)}}},
-         2,  // the refused record's line comes before the error
-         // line 1 of the import names the columns, line 3 is the second record
+         1,  // only the stored record has its line
          "TransferRecords error: -2147217887 D:\\Q\\QuorvantaNew.mdb: table 'Orders': "
-         "D:\\Q\\Quorvanta.mdb: line 3: column QuorID: cannot store a Text value in a Long "
-         "column: not a number"},
+         "record 2 (OrderID 2): column QuorID: cannot store a Text value in a Long column: not a "
+         "number"},
+        {"a value refused in a record without an OrderID", textQuorId,
+         {{{"QuorID", Value::text("x7")}}},
+         0,
+         "TransferRecords error: -2147217887 D:\\Q\\QuorvantaNew.mdb: table 'Orders': "
+         "record 1 (no OrderID): column QuorID: cannot store a Text value in a Long column: not a "
+         "number"},
         {"a column the old table lacks", withoutRisk, {{{"OrderID", Value::longInteger(1)}}}, 0,
          "TransferRecords error: 3265 D:\\Q\\Quorvanta.mdb: table 'Orders': Fields: no column "
          "'risk'"},
@@ -215,6 +229,140 @@ TEST_F(TransferRecords, ANewDatabaseThatCannotBeOpenedLeavesTheOldOneOpen) {
     EXPECT_EQ(view.processing, (Lines{kStart, "Error opening new database. Err =-2147467259"}));
     EXPECT_TRUE(migration->m_DbOpenFl);
     EXPECT_TRUE(migration->cnDb().isOpen());
+}
+
+// The old layout has no key: an OrderID given twice, or not at all, is
+// legitimate, and every such order arrives, numbered by the new table's key.
+TEST_F(TransferRecords, OrdersWithARepeatedOrMissingOrderIdAllArrive) {
+    writeOldOrders({{{"Symbol", Value::text("IBM")}, {"OrderID", Value::longInteger(5)}},
+                    {{"Symbol", Value::text("MSFT")}, {"OrderID", Value::longInteger(5)}},
+                    {{"Symbol", Value::text("GE")}}});
+    placeTemplate();
+
+    EXPECT_FALSE(migration->TransferRecords());
+
+    const auto records = readTable(kNewDb, "Orders");
+    ASSERT_EQ(records.size(), 3u);
+    const Value expected[3][3] = {{Value::longInteger(1), Value::text("IBM"), Value::longInteger(5)},
+                                  {Value::longInteger(2), Value::text("MSFT"), Value::longInteger(5)},
+                                  {Value::longInteger(3), Value::text("GE"), Value::null()}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(field(records[i], "ID"), expected[i][0]);
+        EXPECT_EQ(field(records[i], "Symbol"), expected[i][1]);
+        EXPECT_EQ(field(records[i], "OrderID"), expected[i][2]);
+    }
+    EXPECT_EQ(view.processing[7], "3 Records transferred to new Quorvanta.MDB...");
+    expectClosedAndClean();
+}
+
+// Values arrive as the old database stores them: no rounding of times, no
+// refusal of the edges of the date range or of non-finite numbers.
+TEST_F(TransferRecords, EveryValueArrivesAsStored) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double earliest = -657434.0;                    // 1 January 100
+    const double latest = 2958465.0 + 86399.0 / 86400.0;  // 31 December 9999, 23:59:59
+    const double fraction = 39521.0 + 0.123456789;        // 14 March 2008, 2:57:46.6 AM
+    const std::vector<world::Record> orders = {
+        {{"CreationDate", Value::dateTime({fraction})}, {"LatestClose", Value::real(nan)},
+         {"risk", Value::single(std::numeric_limits<float>::infinity())},
+         {"price", Value::currency({-9223372036854775807LL})},
+         {"IsActivePosition", Value::boolean(true)}, {"OrderID", Value::longInteger(1)}},
+        {{"CreationDate", Value::dateTime({earliest})}, {"LatestClose", Value::real(inf)},
+         {"IsActivePosition", Value::boolean(false)}, {"OrderID", Value::longInteger(2)}},
+        {{"CreationDate", Value::dateTime({latest})}, {"LatestClose", Value::real(-inf)},
+         {"risk", Value::single(1.1f)}, {"OrderID", Value::longInteger(3)}},
+        {},  // a Null in every column
+    };
+    writeOldOrders(orders);
+    placeTemplate();
+
+    ASSERT_FALSE(migration->TransferRecords());
+
+    const auto records = readTable(kNewDb, "Orders");
+    ASSERT_EQ(records.size(), 4u);
+    auto bits = [](const Value& value) {
+        return value.kind() == Value::Kind::DateTime ? std::bit_cast<std::uint64_t>(value.asDateTime().days)
+                                                     : std::bit_cast<std::uint64_t>(value.asDouble());
+    };
+    EXPECT_EQ(bits(field(records[0], "CreationDate")), std::bit_cast<std::uint64_t>(fraction));
+    EXPECT_EQ(bits(field(records[1], "CreationDate")), std::bit_cast<std::uint64_t>(earliest));
+    EXPECT_EQ(bits(field(records[2], "CreationDate")), std::bit_cast<std::uint64_t>(latest));
+    EXPECT_TRUE(std::isnan(field(records[0], "LatestClose").asDouble()));
+    EXPECT_EQ(field(records[1], "LatestClose"), Value::real(inf));
+    EXPECT_EQ(field(records[2], "LatestClose"), Value::real(-inf));
+    EXPECT_EQ(field(records[0], "risk"), Value::real(inf));
+    EXPECT_EQ(field(records[2], "risk"), Value::real(static_cast<double>(1.1f)));  // the single's own value
+    EXPECT_EQ(field(records[0], "price"), Value::real(-922337203685477.5807));
+    EXPECT_EQ(field(records[0], "IsActivePosition"), Value::boolean(true));
+    EXPECT_EQ(field(records[1], "IsActivePosition"), Value::boolean(false));
+    for (const OrderColumn& column : shiftwell::migration::kOrderColumns) {
+        if (std::string(column.readFrom) == "IsActivePosition") continue;  // Yes/No is never Null
+        EXPECT_EQ(field(records[3], column.readFrom), Value::null()) << column.readFrom;
+    }
+    EXPECT_EQ(view.processing[4], "Transferring orders for date: 3/14/2008 2:57:47 AM");
+    EXPECT_EQ(view.processing[5], "Transferring orders for date: 1/1/0100");
+    EXPECT_EQ(view.processing[6], "Transferring orders for date: 12/31/9999 11:59:59 PM");
+}
+
+// An empty old orders table copies nothing, so it needs nothing of the
+// template: not its table, not its columns.
+TEST_F(TransferRecords, AnEmptyOldTableNeedsNothingOfTheTemplate) {
+    struct Case {
+        const char* name;
+        std::function<void(jet::DatabaseSchema&)> change;
+    };
+    const Case cases[] = {
+        {"no orders table", [](jet::DatabaseSchema& s) { s.tables.erase(s.tables.begin()); }},
+        {"no OrderID column",
+         [](jet::DatabaseSchema& s) {
+             s.tables[0].indexes.pop_back();
+             s.tables[0].columns.erase(s.tables[0].columns.begin() + 15);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeOldOrders({});
+        jet::DatabaseSchema schema = layouts::newLayoutSchema();
+        c.change(schema);
+        writeDatabase(kNewDb, schema, {});
+        view.processing.clear();
+
+        EXPECT_FALSE(migration->TransferRecords());
+
+        EXPECT_EQ(view.processing, (Lines{kStart, kPreparing, "-------", "TABLE: Orders", "-------"}));
+        EXPECT_TRUE(view.boxes.empty());
+        expectClosedAndClean();
+    }
+}
+
+// The count line claims the records only once the new database is saved:
+// a save that fails leaves no such line, in the list or in the log.
+TEST_F(TransferRecords, TheCountLineFollowsTheSave) {
+    writeOldOrders(threeOrders());
+    placeTemplate();
+    int stored = 0;
+    view.onDoEvents = [this, &stored] {
+        if (++stored < 3) return;
+        // The new database's place taken by a folder: the save cannot rename onto it.
+        std::filesystem::remove(box.host(kNewDb));
+        std::filesystem::create_directories(box.host(kNewDb) / "taken");
+    };
+
+    EXPECT_TRUE(migration->TransferRecords());
+
+    for (const auto& line : view.processing) {
+        EXPECT_EQ(line.find("Records transferred"), std::string::npos) << line;
+    }
+    for (const auto& line : installationLog()) {
+        EXPECT_EQ(line.find("Records transferred"), std::string::npos) << line;
+    }
+    EXPECT_EQ(view.processing.back().rfind("TransferRecords error: -2147467259 D:\\Q\\QuorvantaNew.mdb: "
+                                           "Connection.Close: cannot put the work in place: ",
+                                           0),
+              0u)
+        << view.processing.back();
+    expectClosedAndClean();
 }
 
 }  // namespace

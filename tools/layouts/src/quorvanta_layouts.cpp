@@ -43,8 +43,14 @@ jet::DatabaseSchema oldLayoutSchema() {
 }
 
 jet::DatabaseSchema newLayoutSchema() {
+    // The orders are keyed as Access keys a new table: by an AutoNumber ID
+    // that every added record gets. The old layout has no key, so OrderID
+    // may be given twice or not at all; it gets an ordinary index.
+    jet::ColumnSchema id = column("ID", ColumnType::Long);
+    id.autoNumber = true;
     jet::TableSchema orders{"Orders",
                             {
+                                id,
                                 column("CreationDate", ColumnType::DateTime),
                                 column("Symbol", ColumnType::Text, 20),
                                 column("Contract", ColumnType::Text, 40),
@@ -64,8 +70,8 @@ jet::DatabaseSchema newLayoutSchema() {
                                 column("Exchange", ColumnType::Text, 20),
                                 column("ModifiedDate", ColumnType::DateTime),
                             }};
-    // The vendor's new layout keys its orders by OrderID.
-    orders.indexes.push_back({"PrimaryKey", {"OrderID"}, true, true});
+    orders.indexes.push_back({"PrimaryKey", {"ID"}, true, true});
+    orders.indexes.push_back({"OrderID", {"OrderID"}, false, false});
     jet::TableSchema portfolios{"Portfolios",
                                 {
                                     column("PortfolioID", ColumnType::Long),

@@ -6,7 +6,8 @@
 // byte; the new ones are long, double, double, double, long), and columns
 // and tables of their own:
 //   old: Orders + EntryRule, Commission; table Accounts
-//   new: Orders + Exchange, ModifiedDate; table Portfolios
+//   new: Orders + ID (an AutoNumber, its primary key), Exchange,
+//        ModifiedDate, and an ordinary index on OrderID; table Portfolios
 #pragma once
 
 #include "jet/create_schema.h"

@@ -46,7 +46,7 @@ public:
     const std::string& file() const { return winPath_; }
     // Whether this connection holds that file (a Windows path) open.
     bool holds(const platform::FileSystem& fs, std::string_view path) const;
-    // An engine message with the file's host path given as its Windows path.
+    // An engine error's text, naming the file by its Windows path.
     std::string describe(const jet::Error& error) const;
 
 private:

@@ -15,9 +15,12 @@
 // them under its own name.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jet/recordset.h"
@@ -62,6 +65,7 @@ private:
                         Access access, bool& openFlag);
     void transferTables();
     void emptyNewTable(const std::string& table);
+    bool oldTableIsEmpty(const std::string& table);
     void copyOrders(const std::string& table);
     void closeTransfer();
     void abandonTransfer();
@@ -76,6 +80,11 @@ private:
     Connection cnDbNew_;
     jet::Recordset rsDb_;
     jet::Recordset rsDbNew_;
+    // Lines that hold only once the new database is saved (the count and
+    // its rule), with whether each goes to the log too.
+    std::vector<std::pair<std::string, bool>> afterSave_;
+    // The orders copied, for the run's record once the new database is saved.
+    std::optional<std::int64_t> transferred_;
 };
 
 // The name the old database is set aside under: mm-dd-yyyy-hh-mm-ss-Quorvanta.mdb.

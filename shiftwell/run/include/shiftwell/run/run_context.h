@@ -72,7 +72,6 @@ public:
     void AddChangeItem(std::string text);
     void CloseInstLog() { log_.closeInstallationLog(); }
     bool instLogOpen() const { return log_.installationOpen(); }
-    bool mainLogOpen() const { return log_.mainOpen(); }
     const std::string& lblStatus() const { return lblStatus_; }
 
     // --- window facilities ---------------------------------------------------

@@ -29,6 +29,9 @@ inline constexpr char kLogFileName[] = "QuorvantaUpgrade.Log";
 inline constexpr char kLogRule[] = "************************";
 inline constexpr char kLogClosingLine[] = "Finished ************************";
 
+// The local time now.
+std::tm localNow();
+
 // "Opened: 03-14-2008  17:05:09"
 std::string logHeaderLine(const std::tm& when);
 
@@ -46,7 +49,6 @@ public:
     // that folder (opened now if no installation log is open).
     void write(std::string_view text, const std::string& instPath);
 
-    bool mainOpen() const { return main_.isOpen(); }
     bool installationOpen() const { return inst_.isOpen(); }
     void closeInstallationLog();
     // Closing line and close of the main log, when it is open.
