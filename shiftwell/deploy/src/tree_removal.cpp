@@ -35,6 +35,7 @@ TreeRemoval::TreeRemoval(RunContext& context, CopyLedger& ledger)
 
 void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
     DeleteFolderFiles(folder, !deleteAll);
+    if (context_.stopRequested()) return;
     SubFolderCnt = 0;
     SubFolders.assign(1, std::string());
     SubFolderDepth.assign(1, 0);
@@ -72,10 +73,7 @@ void TreeRemoval::DeleteFolderFiles(const std::string& folder, bool keepPrograms
 }
 
 void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
-    if (context_.m_CancelAutoFl) {
-        context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
-        return;
-    }
+    if (context_.stopRequested()) return;
     const std::vector<platform::DirEntry> entries = listFolder(context_, folder);
     std::string folderHost;
     if (!entries.empty()) {
@@ -83,6 +81,8 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     }
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
+        // A stop request is honoured between two files.
+        if (context_.stopRequested()) return;
         if (!(keepPrograms && isProgramFile(e.name)) && !dotEntry(e.name)) {
             if (!isFolder(e.attributes)) {
                 deleteFile(folderHost, folder + "\\" + e.name, e.name);
@@ -93,6 +93,7 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
         context_.DoEvents();
     }
     for (const std::string& name : folders) {
+        if (context_.stopRequested()) return;
         deleteFilesIn(folder + "\\" + name, keepPrograms);
         context_.DoEvents();
     }

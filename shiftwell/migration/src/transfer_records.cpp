@@ -7,7 +7,9 @@
 // than one write per record: a large table moves at the speed of an export
 // and import, and the new table holds either none or all of them.
 //
-// An error in the middle is reported under the routine's name; both
+// A stop request is honoured between two records: the connections are
+// closed, the new database's work is dropped and RunStopped goes on to the
+// run. An error in the middle is reported under the routine's name; both
 // connections are closed, the new database's work is dropped (it stays the
 // fresh template) and the caller skips the rest of the installation, so the
 // old database keeps its name and nothing is lost.
@@ -92,6 +94,10 @@ bool Migration::TransferRecords() {
         transferTables();
         closeTransfer();
         return false;
+    } catch (const RunStopped&) {
+        // Stopped between two records: the new database stays the template.
+        abandonTransfer();
+        throw;
     } catch (const ProviderError& error) {
         abandonTransfer();
         const std::string line = "TransferRecords error: " + std::to_string(error.number()) + " " +
@@ -146,6 +152,7 @@ void Migration::copyOrders(const std::string& table) {
     OrdersCsvSource source(rsDb_, cnDb_, from, [this](const jet::Value& creationDate) {
         context_.AddProcessingItem("Transferring orders for date: " + orderDateText(creationDate));
         context_.DoEvents();
+        if (context_.stopRequested()) throw RunStopped();
     });
     std::istream records(&source);
     const auto imported = jet::importCsv(cnDbNew_.database(), newTable, records, cnDb_.file());

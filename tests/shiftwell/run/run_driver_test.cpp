@@ -1,6 +1,8 @@
 // The upgrade run: its path phase, the order of its phases, and every way it ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run_test_support.h"
 
 namespace runtest {
@@ -336,6 +338,70 @@ TEST_F(RunDriver, PhasesNotBuiltFailLoudly) {
         EXPECT_EQ(view.processing.back(), c.message);
         EXPECT_FALSE(view.closed);
     }
+}
+
+// Exit asked for during a phase: the phase finishes (the real ones stop at
+// their own safe points), nothing after it runs, the window closes with the
+// log's closing line written once.
+TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
+    struct Case {
+        std::string stopIn;
+        Lines callsAfter;  // the calls from the stop on
+    };
+    const std::string p = programFiles();
+    const Case cases[] = {
+        {"CreateNewAndMove(D:\\Trading\\Stocks\\)", {}},
+        {"RemoveFolderTree(D:\\Trading\\Stocks, all)",
+         {"RemoveFolderTree(" + p + "\\Quorvanta-01-Stocks, data)"}},
+        {"SharedDataFolders", {}},
+        {"validateMDB[" + documents() + "\\Quorvanta-01-Stocks\\]", {}},
+        {"TransferRecords", {}},
+        // From the set-aside name on, the installation is finished whole.
+        {"ReNameMDB",
+         {"DeleteAtbLayout", "DeleteEODFiles", "CopyQuorvantaToFolder(" + p + "\\Quorvanta-01-Stocks)",
+          "AddNewSigSizFiles", "CopyDirscoutToFolder(" + p + "\\Quorvanta-01-Stocks)", "UnZipCHM_Help"}},
+        {"frmInfo", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopIn);
+        std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Log"));
+        view = RecordingView();
+        auto& m = startWithPhases();
+        twoInstallations();
+        std::size_t stoppedAt = 0;
+        phases->afterCall = [&](const std::string& call) {
+            if (stoppedAt == 0 && call == c.stopIn) {
+                stoppedAt = phases->calls.size();
+                m.StopRun();
+                m.StopRun();  // a second Exit changes nothing
+            }
+        };
+        const auto outcome = m.cmdContinueInstall_Click();
+        ASSERT_NE(stoppedAt, 0u);
+        Lines expected = c.callsAfter;
+        expected.push_back("CloseConnections");  // the window's unloading
+        EXPECT_EQ(Lines(phases->calls.begin() + static_cast<long>(stoppedAt), phases->calls.end()),
+                  expected);
+        EXPECT_EQ(outcome.end, c.stopIn == "frmInfo" ? RunEnd::Completed : RunEnd::Stopped);
+        EXPECT_TRUE(view.closed);
+        EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        const Lines log = lines("C:\\Upgrade\\QuorvantaUpgrade.Log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Finished ************************"), 1);
+        EXPECT_EQ(log.back(), "Finished ************************");
+    }
+}
+
+TEST_F(RunDriver, TheRunTakesItsOwnCopyOfTheTickedEntries) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases->duringRelocation = [&] {
+        if (m.lstAutoPaths.empty()) return;
+        m.lstAutoPaths.setTicked(0, false);
+        m.lstAutoPaths.clear();
+    };
+    const auto outcome = m.cmdContinueInstall_Click();
+    EXPECT_TRUE(outcome.fullyDone()) << outcome.failure;
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);
 }
 
 TEST_F(RunDriver, ASecondClickDuringTheRunStartsNothing) {

@@ -41,6 +41,7 @@ enum class RunEnd {
     Planned,           // a planning run stopped after the path phase
     Completed,         // the run reached its end; the window closed
     AlreadyRunning,    // a run was under way; this click started nothing
+    Stopped,           // Exit during the run: it stopped at a safe point; the window closed
 };
 
 struct RunOutcome {
@@ -124,24 +125,32 @@ public:
     // m_AppPath, removal of an old program file. False (with a message box)
     // when that file cannot be removed.
     bool StartUp();
-    // The Click handler of cmdContinueInstall: the upgrade run.
+    // The Click handler of cmdContinueInstall: the upgrade run. It works on
+    // its own copy of the ticked entries, taken when it starts.
     RunOutcome cmdContinueInstall_Click(const RunOptions& options = {});
+    bool runUnderWay() const { return running_; }
+    // Exit during a run: the run is asked to stop (RequestStop) and a run
+    // dialog on the screen is unloaded, so that the run reaches its next
+    // safe point; it then ends and unloads the main window.
+    void StopRun();
     // Unloading the main window: shut-down, after which the program ends.
     void UnloadMainWindow();
 
 private:
     RunOutcome runUpgrade(const RunOptions& options);
     common::ListBox* selectionList();
-    bool warnedOfGblFiles(const common::ListBox& list);
-    bool buildPathTable(const common::ListBox& list);
+    bool warnedOfGblFiles(const std::vector<std::string>& ticked);
+    bool buildPathTable(const std::vector<std::string>& ticked);
     bool nameDestinations(const std::string& programFiles);
     bool dataFoldersApart();
     void sortRemovalLists();
     bool relocateInstallations();
     void removeCopiedAway();
-    void upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome);
+    void upgradeEachInstallation(std::size_t tickedCount, RunOutcome& outcome);
+    bool upgradeInstallation(const OldNewPath& row, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
+    RunOutcome stopped();
     void DeleteTempFiles();
 
     RunPhases phases_;
