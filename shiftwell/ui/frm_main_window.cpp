@@ -39,6 +39,8 @@ QLabel* makeLabel(QWidget* window, const char* name, const char* caption, const 
     auto* label = new QLabel(QString::fromUtf8(caption), window);
     label->setObjectName(QString::fromUtf8(name));
     label->setAlignment(align);
+    // Paths and messages are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(look);
     return label;
 }
@@ -174,7 +176,7 @@ void frmMain::connectEvents() {
     connect(button(Control::cmdCancelAuto), &QPushButton::clicked, this,
             [this] { window_->cmdCancelAuto_Click(); });
     connect(button(Control::cmdContinueInstall), &QPushButton::clicked, this,
-            [this] { main_->cmdContinueInstall_Click(); });
+            [this] { window_->cmdContinueInstall_Click(); });
     connect(as<QRadioButton>(control(Control::optAuto)), &QRadioButton::clicked, this,
             [this] { window_->optAuto_Click(); });
     connect(as<QRadioButton>(control(Control::optManual)), &QRadioButton::clicked, this,
@@ -243,10 +245,20 @@ void frmMain::changeEvent(QEvent* event) {
     }
 }
 
+// Exit or the title bar's close. While a run or a search goes on it is only
+// asked to stop; the window closes once it has (mainWindowClosed).
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
     closing_ = true;
-    main_->UnloadMainWindow();
-    event->accept();
+    if (window_->QueryUnload()) {
+        event->accept();
+    } else {
+        closing_ = false;
+        event->ignore();
+    }
 }
 
 QWidget* frmMain::control(Control c) const { return controls_[at(c)]; }

@@ -149,8 +149,11 @@ TransferResult fetchReply(const std::string& address, const TransferLimits& limi
             code = message->data.result;
         }
     }
-    if (watcher && code == CURLE_OK) {
-        watcher(reception.bytes.size(), expectedBytes(easy.get()));
+    // The last word on a finished transfer counts too: a stop asked for
+    // there leaves nothing to place.
+    if (watcher && code == CURLE_OK && !watcher(reception.bytes.size(), expectedBytes(easy.get()))) {
+        curl_multi_remove_handle(multi.get(), easy.get());
+        return {{}, TransferFailure{transfer_error::kStopped, "The download was stopped"}};
     }
     curl_multi_remove_handle(multi.get(), easy.get());
     if (code != CURLE_OK) {

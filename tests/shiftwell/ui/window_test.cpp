@@ -164,7 +164,7 @@ TEST(WarningDialog, TextCaptionAndChoices) {
         shiftwell::WarningChoice choice;
     } cases[] = {{"cmdContinue", shiftwell::WarningChoice::Continue},
                  {"cmdExit", shiftwell::WarningChoice::Exit},
-                 {nullptr, shiftwell::WarningChoice::Continue}};  // closed some other way
+                 {nullptr, shiftwell::WarningChoice::Exit}};  // closed some other way
     for (const auto& c : cases) {
         shiftwell::ui::frmWarning d;
         if (c.button != nullptr) {

@@ -42,6 +42,7 @@ FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owne
     lblMain->setGeometry(place(0, 0, 8520, 1155));
     lblMain->setFrameShape(QFrame::Box);
     lblMain->setWordWrap(true);
+    lblMain->setTextFormat(Qt::PlainText);
     lblMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMain->setAutoFillBackground(true);
     QPalette look = lblMain->palette();
@@ -118,6 +119,7 @@ void FrmMsg::reject() {
 
 void FrmMsg::cmdDownload_Click() {
     cmdDownload->setEnabled(false);
+    cmdExit->setEnabled(false);
     downloading_ = true;
     const std::string address = requestAddress(settings_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -153,6 +155,8 @@ void FrmMsg::messageBox(const std::string& text, const std::string& title, BoxIc
     }
     QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
                     QString::fromStdString(title), boxText(text), QMessageBox::Ok, this);
+    // A reply of the server is shown as it came, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -4,9 +4,10 @@
 // sfrmMsg. It never closes itself after a download: the main window's
 // Timer1 finds the file and unloads it.
 //
-// While a transfer runs the dialog keeps painting, a progress bar shows the
-// bytes received of those expected, and "Exit Upgrade Program" stays
-// available: it stops the transfer, and nothing is written.
+// While a transfer runs the dialog keeps painting and a progress bar shows
+// the bytes received of those expected; both buttons are off. Should the
+// dialog be unloaded meanwhile (the main window's timer), the transfer stops
+// and nothing is written. Texts from the server are shown as plain text.
 #pragma once
 
 #include <QDialog>
