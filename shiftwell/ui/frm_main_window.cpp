@@ -208,6 +208,7 @@ void frmMain::connectEvents() {
 
 bool frmMain::Form_Load() {
     const bool loaded = window_->Form_Load(options_.programName);
+    fitCaptions();
     if (const std::optional<char> drive = window_->selectedDrive()) {
         auto* combo = as<QComboBox>(control(Control::Drive1));
         combo->setCurrentIndex(combo->findData(QVariant(static_cast<int>(*drive))));
@@ -220,16 +221,30 @@ bool frmMain::Form_Load() {
 void frmMain::placeControls() {
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const TwipsRect& r = places_[i];
-        common::qt::placeTwips(*controls_[i], r.left, r.top, r.width, r.height);
+        common::qt::placeTwips(*controls_[i], r.left, r.top, r.width, r.height, scale_);
     }
+}
+
+// The design drawn as large as every caption needs (the instructions text is
+// in place by now), then the window at that size.
+void frmMain::fitCaptions() {
+    scale_ = common::qt::captionScale(*this, [this](double scale) {
+        scale_ = scale;
+        places_ = DesignPlaces();
+        placeControls();
+    });
+    places_ = DesignPlaces();
+    placeControls();
+    common::qt::resizeTwips(*this, kMainInnerWidth, kMainInnerHeight, scale_);
+    common::qt::centerOnScreen(*this);
 }
 
 void frmMain::Form_Resize() {
     if (isMinimized()) {
         return;
     }
-    ApplyLayoutRules(places_, height() * common::qt::kTwipsPerPixel,
-                     frameGeometry().width() * common::qt::kTwipsPerPixel);
+    ApplyLayoutRules(places_, common::qt::pixelsToTwips(height(), scale_),
+                     common::qt::pixelsToTwips(frameGeometry().width(), scale_));
     placeControls();
 }
 

@@ -62,6 +62,9 @@ public:
     // The layout rules, as on every resize that is not a minimise.
     void Form_Resize();
     const ControlPlaces& places() const { return places_; }
+    // Pixels where the design had one: more than 1 when this machine's fonts
+    // need more room than the design gave a caption (set at start-up).
+    double scale() const { return scale_; }
     QWidget* control(Control control) const;
     QLabel* label(LabelId label) const;
     // The download dialog while it is open.
@@ -99,6 +102,7 @@ private:
     void makeControls();
     void connectEvents();
     void placeControls();
+    void fitCaptions();
     common::qt::ListBoxWidget* list(ListId list) const;
 
     platform::Environment& env_;
@@ -109,6 +113,7 @@ private:
     FolderList folders_;
     std::array<QWidget*, kControlCount> controls_{};
     ControlPlaces places_ = DesignPlaces();
+    double scale_ = 1.0;
     QTimer Timer1;
     bool busy_ = false;
     bool closing_ = false;
