@@ -73,7 +73,7 @@ frmMain::frmMain(platform::Environment& env, WindowOptions options, QWidget* par
     processingWidths_ = std::make_unique<AdvanceMeasurer>(*list(ListId::Processing));
     main_ = std::make_unique<FrmMain>(*env_.fs, env_.special, env_.programFolder, *this,
                                       options_.clock);
-    main_->setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs_});
+    phases_ = std::make_unique<BuiltPhases>(*main_, &dialogs_);
     list(ListId::Processing)->follow(main_->lstProcessing);
     // The run adds lines by the thousand between two looks at the window.
     list(ListId::Processing)->setDeferred(true);
@@ -384,14 +384,15 @@ void frmMain::timerEnabled(bool enabled) {
     }
 }
 
-void frmMain::showDownloadDialog(std::string& /*sfrmMsg: the dialog reads the core's*/) {
+void frmMain::showDownloadDialog(std::string& sfrmMsg) {
     download::FrmMsg::BoxHook boxes;
     if (options_.messageBox != nullptr) {
         boxes = [this](const std::string& text, const std::string& title, download::BoxIcon) {
             box_->show(download::FrmMsg::current(), title, text);
         };
     }
-    download::ShowFrmMsg(*main_, env_.settings.download, this, std::move(boxes));
+    download::ShowFrmMsg(sfrmMsg, *env_.fs, env_.programFolder, env_.settings.download, this,
+                         std::move(boxes));
 }
 
 void frmMain::unloadDownloadDialog() {

@@ -19,6 +19,7 @@
 #include "shiftwell/discovery/window_view.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_view.h"
+#include "shiftwell/unattended/built_phases.h"
 
 class QComboBox;
 class QLabel;
@@ -50,7 +51,8 @@ struct WindowOptions {
 
 class frmMain : public QWidget, public RunView, public WindowView {
 public:
-    // `env` must outlive the window. Call Form_Load once phases are plugged in.
+    // `env` must outlive the window. The run's phases are plugged in here;
+    // then Form_Load starts the program.
     frmMain(platform::Environment& env, WindowOptions options, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -121,6 +123,8 @@ private:
     std::unique_ptr<common::TextMeasurer> processingWidths_;
     std::unique_ptr<FrmMain> main_;
     std::unique_ptr<WindowCore> window_;
+    // The run's phases, as every front end assembles them (gone before main_).
+    std::unique_ptr<BuiltPhases> phases_;
 };
 
 }  // namespace shiftwell::ui

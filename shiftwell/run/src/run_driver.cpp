@@ -10,6 +10,8 @@
 namespace shiftwell {
 namespace {
 
+constexpr char kNoPhases[] = "cmdContinueInstall_Click error: the upgrade's phases are not plugged in";
+
 // Marks a run as under way for as long as it lasts.
 class RunningGuard {
 public:
@@ -35,8 +37,6 @@ RunOutcome FrmMain::cmdContinueInstall_Click(const RunOptions& options) {
         return runUpgrade(options);
     } catch (const RunStopped&) {
         return stopped();
-    } catch (const NotBuiltError& error) {
-        return endedBy(error.what());
     } catch (const platform::VbError& error) {
         return endedBy("cmdContinueInstall_Click error: " + std::to_string(error.number()) + " " +
                        error.what());
@@ -50,7 +50,14 @@ void FrmMain::StopRun() {
         return;
     }
     RequestStop();
-    phases_.dialogs->unloadAll();
+    if (phases_.dialogs != nullptr) {
+        phases_.dialogs->unloadAll();
+    }
+}
+
+bool FrmMain::phasesPluggedIn() const {
+    return phases_.relocation != nullptr && phases_.migration != nullptr &&
+           phases_.deployment != nullptr && phases_.dialogs != nullptr;
 }
 
 RunOutcome FrmMain::endedBy(const std::string& message) {
@@ -116,6 +123,9 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     // change which installations it upgrades.
     const std::vector<std::string> ticked = tickedEntries(*list);
     if (warnedOfGblFiles(ticked)) {
+        if (phases_.dialogs == nullptr) {
+            return endedBy(kNoPhases);
+        }
         m_ForceExitFl = phases_.dialogs->frmWarning() == WarningChoice::Exit;
         if (m_ForceExitFl) {
             UnloadMainWindow();
@@ -132,6 +142,9 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     if (options.planOnly) {
         BusyPointer(false);
         return RunOutcome{RunEnd::Planned};
+    }
+    if (!phasesPluggedIn()) {
+        return endedBy(kNoPhases);
     }
     if (!relocateInstallations()) {
         return stopRequested() ? stopped() : RunOutcome{RunEnd::RelocationFailed};

@@ -28,11 +28,6 @@ const std::string kMessage =
     "Click the download button to start.\r\nThis process could take several minutes. A message "
     "will be displayed if a problem is encountered.";
 
-class QuietView final : public RunView {
-public:
-    void messageBox(const std::string&, const std::string&) override {}
-};
-
 class FrmMsgTest : public ::testing::Test {
 protected:
     FrmMsgTest() {
@@ -49,7 +44,7 @@ protected:
 
     // The dialog shown (not modal), its boxes recorded.
     std::unique_ptr<FrmMsg> open(const platform::DownloadSettings& settings) {
-        auto dialog = std::make_unique<FrmMsg>(main, settings);
+        auto dialog = std::make_unique<FrmMsg>(main.sfrmMsg, *fs, "C:\\Upgrade", settings);
         dialog->setBoxHook([this](const std::string& text, const std::string& title, BoxIcon icon) {
             boxes.push_back(title + (icon == BoxIcon::Information ? " (i): " : " (!): ") + text);
         });
@@ -59,9 +54,10 @@ protected:
 
     world::Sandbox box = world::Sandbox::create("frmmsg", {'C'});
     std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    platform::SpecialFolders special{platform::Settings{}};
-    QuietView view;
-    FrmMain main{*fs, special, "C:\\Upgrade", view};
+    // All the dialog takes of the main window: its message, sfrmMsg.
+    struct {
+        std::string sfrmMsg;
+    } main;
     std::vector<std::string> boxes;
 };
 
@@ -165,7 +161,7 @@ TEST_F(FrmMsgTest, AServersReplyIsShownAsPlainText) {
     release.answer = Answer::Message;
     release.message = "<b>Refused</b> for now.";
     ReleaseServer server(release);
-    FrmMsg dialog(main, settingsFor(server));
+    FrmMsg dialog(main.sfrmMsg, *fs, "C:\\Upgrade", settingsFor(server));
     dialog.show();
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
@@ -206,7 +202,7 @@ TEST_F(FrmMsgTest, ShownModallyUntilLeftOrUnloaded) {
                 c.leave(*dialog);
             }
         });
-        ShowFrmMsg(main, platform::DownloadSettings{}, nullptr);
+        ShowFrmMsg(main.sfrmMsg, *fs, "C:\\Upgrade", platform::DownloadSettings{}, nullptr);
         EXPECT_TRUE(wasOpen) << c.what;
         EXPECT_EQ(main.sfrmMsg, c.sfrmMsgAfter) << c.what;
         EXPECT_EQ(FrmMsg::current(), nullptr) << c.what;

@@ -314,29 +314,24 @@ TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     EXPECT_FALSE(view.closed);
 }
 
-// Until a phase is built the run stops at it, saying so, whether or not the
-// operation has a failure flag of its own.
-TEST_F(RunDriver, PhasesNotBuiltFailLoudly) {
-    struct Case {
-        bool relocationBuilt;
-        const char* message;
-    };
-    const Case cases[] = {
-        {false, "CreateNewAndMove is not built into this Shiftwell yet; the run stops here."},
-        {true, "RemoveFolderTree is not built into this Shiftwell yet; the run stops here."},
-    };
-    for (const Case& c : cases) {
+// A core whose phases were never plugged in refuses to go past the path
+// phase, saying so, and touches nothing; a planning run needs none.
+TEST_F(RunDriver, WithoutItsPhasesTheRunRefusesToStart) {
+    const char* message = "cmdContinueInstall_Click error: the upgrade's phases are not plugged in";
+    for (bool dialogsOnly : {false, true}) {
         view = RecordingView();
         auto& m = start();
         phases = std::make_unique<RecordingPhases>(m);
-        if (c.relocationBuilt) m.setPhases({phases.get(), nullptr, nullptr, nullptr});
+        if (dialogsOnly) m.setPhases({nullptr, nullptr, nullptr, phases.get()});
         twoInstallations();
+        const auto before = listingWithoutLogs();
         const auto outcome = m.cmdContinueInstall_Click();
         EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
-        EXPECT_EQ(outcome.failure, c.message);
-        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + c.message});
-        EXPECT_EQ(view.processing.back(), c.message);
+        EXPECT_EQ(outcome.failure, message);
+        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + message});
+        EXPECT_EQ(listingWithoutLogs(), before);
         EXPECT_FALSE(view.closed);
+        EXPECT_EQ(m.cmdContinueInstall_Click(RunOptions{true}).end, RunEnd::Planned);
     }
 }
 

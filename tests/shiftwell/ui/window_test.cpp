@@ -174,7 +174,8 @@ TEST_F(Window, NoCaptionIsCut) {
     EXPECT_EQ(cutCaptions(info), Lines{});
     window->core().sfrmMsg = "Click the download button to start.\r\nThis process could take several "
                              "minutes. A message will be displayed if a problem is encountered.";
-    shiftwell::download::FrmMsg download(window->core(), env.settings.download);
+    shiftwell::download::FrmMsg download(window->core().sfrmMsg, *env.fs, env.programFolder,
+                                         env.settings.download);
     EXPECT_EQ(cutCaptions(download), Lines{});
 }
 

@@ -157,7 +157,6 @@ TEST_F(WorkUnderWay, EscapeOrExitOnTheWarningTouchesNoFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        phases.reset();
         window.reset();
         ticked();
         const Lines before = box.listing();

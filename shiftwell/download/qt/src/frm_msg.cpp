@@ -29,10 +29,13 @@ QString boxText(const std::string& text) {
 
 }  // namespace
 
-FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owner)
+FrmMsg::FrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, std::string programFolder,
+               platform::DownloadSettings settings, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      main_(main),
+      sfrmMsg_(sfrmMsg),
+      fs_(fs),
+      programFolder_(std::move(programFolder)),
       settings_(std::move(settings)) {
     setWindowTitle("Instructions");
     setFixedSize(px(8436), px(2844));
@@ -72,7 +75,7 @@ FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owne
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     // Load.
-    FillLbl(main_.sfrmMsg);
+    FillLbl(sfrmMsg_);
     openDialog = this;
 }
 
@@ -126,8 +129,8 @@ void FrmMsg::cmdDownload_Click() {
     progress->setValue(0);
     progress->setVisible(true);
     QCoreApplication::processEvents();
-    const std::string destination = destinationPath(main_.programFolder());
-    const bool done = DownloadFile(address, destination, main_.fs(),
+    const std::string destination = destinationPath(programFolder_);
+    const bool done = DownloadFile(address, destination, fs_,
                                    DownloadSetup{TransferLimits::from(settings_), settings_.signingKey},
                                    *this);
     downloading_ = false;
@@ -144,7 +147,7 @@ void FrmMsg::cmdDownload_Click() {
 }
 
 void FrmMsg::cmdExit_Click() {
-    main_.sfrmMsg.clear();
+    sfrmMsg_.clear();
     Unload();
 }
 
@@ -171,9 +174,9 @@ bool FrmMsg::transferGoesOn(std::uint64_t received, std::uint64_t expected) {
     return !unloaded_;
 }
 
-void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner,
-                FrmMsg::BoxHook boxes) {
-    FrmMsg dialog(main, settings, owner);
+void ShowFrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, const std::string& programFolder,
+                const platform::DownloadSettings& settings, QWidget* owner, FrmMsg::BoxHook boxes) {
+    FrmMsg dialog(sfrmMsg, fs, programFolder, settings, owner);
     if (boxes) {
         dialog.setBoxHook(std::move(boxes));
     }

@@ -71,8 +71,9 @@ public:
     FrmMain(platform::FileSystem& fs, const platform::SpecialFolders& special,
             std::string programFolder, RunView& view, UpgradeLog::Clock clock = {});
 
-    // Plugs in built phases; parts left null keep the unbuilt ones.
-    void setPhases(const RunPhases& phases);
+    // Plugs in the phases (the run's assembly does). A run goes past its
+    // path phase only with all of them (a planning run may do without).
+    void setPhases(const RunPhases& phases) { phases_ = phases; }
     // A dry run changes nothing on disk: no log, no deletions at start-up
     // or shut-down.
     void setDryRun(bool dryRun);
@@ -151,6 +152,7 @@ private:
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
     RunOutcome stopped();
+    bool phasesPluggedIn() const;
     void DeleteTempFiles();
 
     RunPhases phases_;
