@@ -73,7 +73,7 @@ frmMain::frmMain(platform::Environment& env, WindowOptions options, QWidget* par
     processingWidths_ = std::make_unique<AdvanceMeasurer>(*list(ListId::Processing));
     main_ = std::make_unique<FrmMain>(*env_.fs, env_.special, env_.programFolder, *this,
                                       options_.clock);
-    phases_ = std::make_unique<BuiltPhases>(*main_, &dialogs_);
+    assembly_ = std::make_unique<RunAssembly>(*main_, dialogs_);
     list(ListId::Processing)->follow(main_->lstProcessing);
     // The run adds lines by the thousand between two looks at the window.
     list(ListId::Processing)->setDeferred(true);

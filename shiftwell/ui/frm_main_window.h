@@ -19,7 +19,7 @@
 #include "shiftwell/discovery/window_view.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_view.h"
-#include "shiftwell/unattended/built_phases.h"
+#include "shiftwell/assembly/run_assembly.h"
 
 class QComboBox;
 class QLabel;
@@ -123,8 +123,8 @@ private:
     std::unique_ptr<common::TextMeasurer> processingWidths_;
     std::unique_ptr<FrmMain> main_;
     std::unique_ptr<WindowCore> window_;
-    // The run's phases, as every front end assembles them (gone before main_).
-    std::unique_ptr<BuiltPhases> phases_;
+    // The run's phases, as both front ends assemble them (gone before main_).
+    std::unique_ptr<RunAssembly> assembly_;
 };
 
 }  // namespace shiftwell::ui

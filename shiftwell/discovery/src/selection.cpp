@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/vb_error.h"
+#include "shiftwell/discovery/manual_mode.h"
 #include "shiftwell/discovery/window_core.h"
 
 namespace shiftwell {
@@ -92,14 +93,14 @@ void WindowCore::Dir1_Change() {
         set(Control::cmdStartAuto, std::nullopt, true);
         return;
     }
-    main_.ChooseManualFolder(dir1_.path());
+    ChooseManualFolder(main_, dir1_.path());
 }
 
 void WindowCore::selectionListClick(common::ListBox& list) {
     if (runUnderWay()) {
         return;
     }
-    main_.SelectionListClick(list);
+    SelectionListClick(main_, list);
     if (searching_) {
         // A tick during a search starts nothing; the search's end looks again.
         set(Control::cmdContinueInstall, std::nullopt, false);

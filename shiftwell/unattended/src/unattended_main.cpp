@@ -18,11 +18,12 @@
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_plan.h"
+#include "shiftwell/assembly/run_assembly.h"
+#include "shiftwell/discovery/manual_mode.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
-#include "shiftwell/unattended/built_phases.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -96,7 +97,7 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
             std::cerr << "shiftwell: --path " << path << ": " << error.what() << std::endl;
             return kExitUsage;
         }
-        if (main.ChooseManualFolder(folder) == ChosenFolder::MissingFiles) {
+        if (ChooseManualFolder(main, folder) == ChosenFolder::MissingFiles) {
             std::cerr << "shiftwell: " << folder << ": " << main.lblCurrentlySelected()
                       << std::endl;
             return kExitFailed;
@@ -106,7 +107,7 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
             if (main.lstDestination.text(i) == listed) {
                 main.lstDestination.setCurrentIndex(static_cast<int>(i));
                 main.lstDestination.setTicked(i, true);
-                main.SelectionListClick(main.lstDestination);
+                SelectionListClick(main, main.lstDestination);
             }
         }
     }
@@ -167,7 +168,7 @@ int unattendedMain(const std::vector<std::string>& args) {
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setDryRun(options.dryRun);
-    const BuiltPhases phases(main, &dialogs);
+    const RunAssembly assembly(main, dialogs);
 
     if (!main.StartUp()) {
         main.UnloadMainWindow();

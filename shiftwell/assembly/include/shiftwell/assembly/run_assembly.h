@@ -1,7 +1,8 @@
-// The upgrade's phases as every front end plugs them into the run: the
-// relocation, the migration and the deployment, sharing one ledger of the
-// copies this run made and checked, so that files are deleted only when a
-// checked copy of them exists.
+// The run as both front ends assemble it: the relocation, the migration and
+// the deployment plugged into the run core with the front end's dialogs,
+// sharing one ledger of the copies this run made and checked, so that files
+// are deleted only when a checked copy of them exists. The run's result is
+// the RunOutcome of FrmMain::cmdContinueInstall_Click.
 #pragma once
 
 #include "shiftwell/deploy/deployment.h"
@@ -13,13 +14,13 @@
 
 namespace shiftwell {
 
-class BuiltPhases {
+class RunAssembly {
 public:
-    // Plugs the phases into `main`, with `dialogs` for the run's dialogs (or
-    // the ones `main` has when null). `main` must outlive this object.
-    BuiltPhases(FrmMain& main, RunDialogs* dialogs = nullptr);
-    BuiltPhases(const BuiltPhases&) = delete;
-    BuiltPhases& operator=(const BuiltPhases&) = delete;
+    // Plugs the phases into `main`, with `dialogs` for the run's dialogs.
+    // `main` and `dialogs` must outlive this object.
+    RunAssembly(FrmMain& main, RunDialogs& dialogs);
+    RunAssembly(const RunAssembly&) = delete;
+    RunAssembly& operator=(const RunAssembly&) = delete;
 
 private:
     migration::Migration migration_;

@@ -62,9 +62,6 @@ struct RunOptions {
     bool planOnly = false;
 };
 
-// Result of a folder chosen in manual mode.
-enum class ChosenFolder { Added, AlreadyListed, MissingFiles };
-
 class FrmMain : public RunContext {
 public:
     // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
@@ -114,12 +111,6 @@ public:
                                                   const std::string& programFiles,
                                                   const std::string& name);
     void ProbeGblFiles(std::string_view path);
-
-    // --- selection lists (manual mode) -------------------------------------
-    // A folder opened in the folder list while manual mode is on.
-    ChosenFolder ChooseManualFolder(const std::string& path);
-    // A click (or tick) on a selection list.
-    void SelectionListClick(common::ListBox& list);
 
     // --- program run ---------------------------------------------------------
     // Start-up up to the first change list: current directory, tables,
