@@ -6,7 +6,6 @@
 
 #include "common/qt/program_start.h"
 #include "frm_main_window.h"
-#include "shiftwell/unattended/built_phases.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
@@ -41,10 +40,9 @@ int windowMain(int argc, char** argv) {
         return start.exitCode;
     }
     try {
+        // The window assembles the run's phases as the unattended front end
+        // does: files are deleted only when this run has copied and checked them.
         ui::frmMain window(*start.environment, options);
-        // The phases, as the unattended front end plugs them in. Files are
-        // deleted only when this run has copied and checked them.
-        const BuiltPhases phases(window.core());
         window.core().setReportBesideLog(true);
         if (!window.Form_Load()) {
             return kExitFailed;

@@ -55,20 +55,31 @@ frmMain::frmMain(platform::Environment& env, common::qt::MessageBox& messages, Q
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lstBox->setObjectName(QStringLiteral("lstBox"));
-    common::qt::placeTwips(*Label1, 0, 0, 6255, 765);
-    common::qt::placeTwips(*lstBox, 0, 840, 6135, 1620);
-    common::qt::placeTwips(*cmdCreate, 1080, 2640, 1815, 495);
-    common::qt::placeTwips(*cmdExit, 3120, 2640, 1815, 495);
-    common::qt::resizeTwips(*this, 6120, 3300);
-    setFixedSize(size());
+    placeControls(1.0);
     common::qt::centerOnScreen(*this);
 
     connect(cmdCreate, &QPushButton::clicked, this, [this] { cmdCreate_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
+void frmMain::placeControls(double scale) {
+    scale_ = scale;
+    common::qt::placeTwips(*Label1, 0, 0, 6255, 765, scale);
+    common::qt::placeTwips(*lstBox, 0, 840, 6135, 1620, scale);
+    common::qt::placeTwips(*cmdCreate, 1080, 2640, 1815, 495, scale);
+    common::qt::placeTwips(*cmdExit, 3120, 2640, 1815, 495, scale);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    common::qt::resizeTwips(*this, 6120, 3300, scale);
+    setFixedSize(size());
+    Label1->resize(width(), Label1->height());
+}
+
 bool frmMain::open() {
     Label1->setText(QString::fromUtf8(kInstruction));
+    // Drawn as large as the captions need with this machine's fonts.
+    common::qt::captionScale(*this, [this](double scale) { placeControls(scale); });
+    common::qt::centerOnScreen(*this);
     show();
     cmdCreate->setFocus();
     if (checkFolder()) {

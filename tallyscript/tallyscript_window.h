@@ -39,7 +39,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+public:
+    // Pixels where the design had one: more than 1 when this machine's fonts
+    // need more room than the design gave a caption (set by open()).
+    double scale() const { return scale_; }
+
 private:
+    // The design places at `scale`; the label takes the window's inner width.
+    void placeControls(double scale);
     bool checkFolder();
     void cmdCreate_Click();
     void reportFailure(int errorNumber);
@@ -53,6 +60,7 @@ private:
     common::qt::ListBoxWidget* lstBox;
     QPushButton* cmdCreate;
     QPushButton* cmdExit;
+    double scale_ = 1.0;
 };
 
 }  // namespace tallyscript

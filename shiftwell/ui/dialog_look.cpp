@@ -22,6 +22,7 @@ QLabel* messageLabel(QDialog& dialog) {
     auto* label = new QLabel(&dialog);
     label->setObjectName(QStringLiteral("lblMain"));
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setStyleSheet(QStringLiteral(
         "background-color: rgb(255, 255, 128); color: palette(window-text); font-weight: bold;"

@@ -39,6 +39,8 @@ QLabel* makeLabel(QWidget* window, const char* name, const char* caption, const 
     auto* label = new QLabel(QString::fromUtf8(caption), window);
     label->setObjectName(QString::fromUtf8(name));
     label->setAlignment(align);
+    // Paths and messages are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(look);
     return label;
 }
@@ -72,7 +74,7 @@ frmMain::frmMain(platform::Environment& env, WindowOptions options, QWidget* par
     main_ = std::make_unique<FrmMain>(*env_.fs, env_.special, env_.programFolder, *this,
                                       options_.clock);
     main_->setSigningKeys(env_.settings.download.signingKey);
-    main_->setPhases(RunPhases{nullptr, nullptr, nullptr, &dialogs_});
+    assembly_ = std::make_unique<RunAssembly>(*main_, dialogs_);
     list(ListId::Processing)->follow(main_->lstProcessing);
     // The run adds lines by the thousand between two looks at the window.
     list(ListId::Processing)->setDeferred(true);
@@ -175,7 +177,7 @@ void frmMain::connectEvents() {
     connect(button(Control::cmdCancelAuto), &QPushButton::clicked, this,
             [this] { window_->cmdCancelAuto_Click(); });
     connect(button(Control::cmdContinueInstall), &QPushButton::clicked, this,
-            [this] { main_->cmdContinueInstall_Click(); });
+            [this] { window_->cmdContinueInstall_Click(); });
     connect(as<QRadioButton>(control(Control::optAuto)), &QRadioButton::clicked, this,
             [this] { window_->optAuto_Click(); });
     connect(as<QRadioButton>(control(Control::optManual)), &QRadioButton::clicked, this,
@@ -207,6 +209,7 @@ void frmMain::connectEvents() {
 
 bool frmMain::Form_Load() {
     const bool loaded = window_->Form_Load(options_.programName);
+    fitCaptions();
     if (const std::optional<char> drive = window_->selectedDrive()) {
         auto* combo = as<QComboBox>(control(Control::Drive1));
         combo->setCurrentIndex(combo->findData(QVariant(static_cast<int>(*drive))));
@@ -219,16 +222,30 @@ bool frmMain::Form_Load() {
 void frmMain::placeControls() {
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const TwipsRect& r = places_[i];
-        common::qt::placeTwips(*controls_[i], r.left, r.top, r.width, r.height);
+        common::qt::placeTwips(*controls_[i], r.left, r.top, r.width, r.height, scale_);
     }
+}
+
+// The design drawn as large as every caption needs (the instructions text is
+// in place by now), then the window at that size.
+void frmMain::fitCaptions() {
+    scale_ = common::qt::captionScale(*this, [this](double scale) {
+        scale_ = scale;
+        places_ = DesignPlaces();
+        placeControls();
+    });
+    places_ = DesignPlaces();
+    placeControls();
+    common::qt::resizeTwips(*this, kMainInnerWidth, kMainInnerHeight, scale_);
+    common::qt::centerOnScreen(*this);
 }
 
 void frmMain::Form_Resize() {
     if (isMinimized()) {
         return;
     }
-    ApplyLayoutRules(places_, height() * common::qt::kTwipsPerPixel,
-                     frameGeometry().width() * common::qt::kTwipsPerPixel);
+    ApplyLayoutRules(places_, common::qt::pixelsToTwips(height(), scale_),
+                     common::qt::pixelsToTwips(frameGeometry().width(), scale_));
     placeControls();
 }
 
@@ -244,10 +261,20 @@ void frmMain::changeEvent(QEvent* event) {
     }
 }
 
+// Exit or the title bar's close. While a run or a search goes on it is only
+// asked to stop; the window closes once it has (mainWindowClosed).
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
     closing_ = true;
-    main_->UnloadMainWindow();
-    event->accept();
+    if (window_->QueryUnload()) {
+        event->accept();
+    } else {
+        closing_ = false;
+        event->ignore();
+    }
 }
 
 QWidget* frmMain::control(Control c) const { return controls_[at(c)]; }
@@ -358,14 +385,15 @@ void frmMain::timerEnabled(bool enabled) {
     }
 }
 
-void frmMain::showDownloadDialog(std::string& /*sfrmMsg: the dialog reads the core's*/) {
+void frmMain::showDownloadDialog(std::string& sfrmMsg) {
     download::FrmMsg::BoxHook boxes;
     if (options_.messageBox != nullptr) {
         boxes = [this](const std::string& text, const std::string& title, download::BoxIcon) {
             box_->show(download::FrmMsg::current(), title, text);
         };
     }
-    download::ShowFrmMsg(*main_, env_.settings.download, this, std::move(boxes));
+    download::ShowFrmMsg(sfrmMsg, *env_.fs, env_.programFolder, env_.settings.download, this,
+                         std::move(boxes));
 }
 
 void frmMain::unloadDownloadDialog() {

@@ -19,6 +19,7 @@
 #include "shiftwell/discovery/window_view.h"
 #include "shiftwell/run/frm_main.h"
 #include "shiftwell/run/run_view.h"
+#include "shiftwell/assembly/run_assembly.h"
 
 class QComboBox;
 class QLabel;
@@ -50,7 +51,8 @@ struct WindowOptions {
 
 class frmMain : public QWidget, public RunView, public WindowView {
 public:
-    // `env` must outlive the window. Call Form_Load once phases are plugged in.
+    // `env` must outlive the window. The run's phases are plugged in here;
+    // then Form_Load starts the program.
     frmMain(platform::Environment& env, WindowOptions options, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -62,6 +64,9 @@ public:
     // The layout rules, as on every resize that is not a minimise.
     void Form_Resize();
     const ControlPlaces& places() const { return places_; }
+    // Pixels where the design had one: more than 1 when this machine's fonts
+    // need more room than the design gave a caption (set at start-up).
+    double scale() const { return scale_; }
     QWidget* control(Control control) const;
     QLabel* label(LabelId label) const;
     // The download dialog while it is open.
@@ -99,6 +104,7 @@ private:
     void makeControls();
     void connectEvents();
     void placeControls();
+    void fitCaptions();
     common::qt::ListBoxWidget* list(ListId list) const;
 
     platform::Environment& env_;
@@ -109,6 +115,7 @@ private:
     FolderList folders_;
     std::array<QWidget*, kControlCount> controls_{};
     ControlPlaces places_ = DesignPlaces();
+    double scale_ = 1.0;
     QTimer Timer1;
     bool busy_ = false;
     bool closing_ = false;
@@ -116,6 +123,8 @@ private:
     std::unique_ptr<common::TextMeasurer> processingWidths_;
     std::unique_ptr<FrmMain> main_;
     std::unique_ptr<WindowCore> window_;
+    // The run's phases, as both front ends assemble them (gone before main_).
+    std::unique_ptr<RunAssembly> assembly_;
 };
 
 }  // namespace shiftwell::ui

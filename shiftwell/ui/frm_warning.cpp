@@ -5,7 +5,7 @@
 
 #include "common/qt/form_geometry.h"
 #include "dialog_look.h"
-#include "shiftwell/unattended/unattended_view.h"
+#include "shiftwell/assembly/warning_text.h"
 
 namespace shiftwell::ui {
 

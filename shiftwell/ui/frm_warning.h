@@ -15,11 +15,12 @@ class frmWarning : public QDialog {
 public:
     explicit frmWarning(QWidget* parent = nullptr);
 
-    // Continue unless the operator chose Exit (m_ForceExitFl).
+    // Exit unless the operator chose Continue: Escape, the title bar's close
+    // and the main window's Exit mean Exit too, so nothing is touched.
     WarningChoice choice() const { return m_ForceExitFl ? WarningChoice::Exit : WarningChoice::Continue; }
 
 private:
-    bool m_ForceExitFl = false;
+    bool m_ForceExitFl = true;
     QLabel* lblMain;
     QPushButton* cmdContinue;
     QPushButton* cmdExit;

@@ -25,7 +25,6 @@
 #include "folder_list_widget.h"
 #include "frm_info.h"
 #include "frm_main_window.h"
-#include "shiftwell/unattended/built_phases.h"
 #include "frm_warning.h"
 #include "tallyscript_window.h"
 #include "world/standard_world.h"
@@ -79,7 +78,6 @@ void shiftwellWindow(platform::Environment& env, const std::filesystem::path& ne
     options.messageBox = &boxes;
     options.timer1Milliseconds = 1500;
     shiftwell::ui::frmMain window(env, options);
-    const shiftwell::BuiltPhases phases(window.core());
     window.Form_Load();
     window.show();
     shoot(window, "shiftwell-start-up");

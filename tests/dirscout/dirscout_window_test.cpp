@@ -123,6 +123,12 @@ TEST_F(DirscoutWindowTest, KeepsItsDesignAndTheListFollowsTheWidth) {
     EXPECT_EQ(list()->geometry(), QRect(0, 0, 600, 160));
 }
 
+TEST_F(DirscoutWindowTest, NoCaptionIsCut) {
+    startIn("C:\\Program Files\\Quorvanta-3");
+    linesAfterClick();
+    EXPECT_EQ(common::qt::testing::cutCaptions(*window), std::vector<std::string>{});
+}
+
 TEST_F(DirscoutWindowTest, ExitClosesTheWindow) {
     startIn("C:\\Program Files\\Quorvanta-3");
     button("cmdExit")->click();

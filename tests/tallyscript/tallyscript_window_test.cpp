@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/qt/form_geometry.h"
+
 #include "common/qt/testing/window_testing.h"
 #include "platform/environment.h"
 #include "world/sandbox.h"
@@ -84,15 +86,18 @@ TEST_F(TallyscriptWindowTest, OpensInTheDataFolderWithItsInstruction) {
 TEST_F(TallyscriptWindowTest, KeepsItsDesignedPlacesAtAFixedSize) {
     startIn(kData);
     ASSERT_TRUE(window->open());
-    EXPECT_EQ(window->size(), QSize(408, 220));  // 6120 x 3300 twips
+    // The design, drawn at the scale its captions need (1: 15 twips a pixel).
+    const double scale = window->scale();
+    const auto px = [scale](int twips) { return common::qt::twipsToPixels(twips, scale); };
+    EXPECT_EQ(window->size(), QSize(px(6120), px(3300)));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     // The label takes the window's inner width; the rest stand where designed.
-    EXPECT_EQ(window->findChild<QLabel*>("Label1")->geometry(), QRect(0, 0, 408, 51));
-    EXPECT_EQ(window->findChild<QListWidget*>("lstBox")->geometry(), QRect(0, 56, 409, 108));
-    EXPECT_EQ(button("cmdCreate")->geometry(), QRect(72, 176, 121, 33));
-    EXPECT_EQ(button("cmdExit")->geometry(), QRect(208, 176, 121, 33));
+    EXPECT_EQ(window->findChild<QLabel*>("Label1")->geometry(), QRect(0, 0, px(6120), px(765)));
+    EXPECT_EQ(window->findChild<QListWidget*>("lstBox")->geometry(), QRect(0, px(840), px(6135), px(1620)));
+    EXPECT_EQ(button("cmdCreate")->geometry(), QRect(px(1080), px(2640), px(1815), px(495)));
+    EXPECT_EQ(button("cmdExit")->geometry(), QRect(px(3120), px(2640), px(1815), px(495)));
     EXPECT_EQ(button("cmdCreate")->text().toStdString(), "Create New Batch File");
     EXPECT_EQ(button("cmdExit")->text().toStdString(), "Exit");
 }
@@ -235,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      61}),
     [](const ::testing::TestParamInfo<WriteFailure>& failure) { return failure.param.name; });
+
+TEST_F(TallyscriptWindowTest, NoCaptionIsCut) {
+    startIn(kData);
+    ASSERT_TRUE(window->open());
+    EXPECT_EQ(common::qt::testing::cutCaptions(*window), std::vector<std::string>{});
+}
 
 TEST_F(TallyscriptWindowTest, ExitClosesTheWindow) {
     startIn(kData);

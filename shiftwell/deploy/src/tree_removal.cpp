@@ -38,6 +38,7 @@ TreeRemoval::TreeRemoval(RunContext& context, CopyLedger& ledger, UnlinkPool::Un
 
 void TreeRemoval::RemoveFolderTree(const std::string& folder, bool deleteAll) {
     DeleteFolderFiles(folder, !deleteAll);
+    if (context_.stopRequested()) return;
     SubFolderCnt = 0;
     SubFolders.assign(1, std::string());
     SubFolderDepth.assign(1, 0);
@@ -92,10 +93,7 @@ void TreeRemoval::reportFailedUnlinks() {
 }
 
 void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
-    if (context_.m_CancelAutoFl) {
-        context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
-        return;
-    }
+    if (context_.stopRequested()) return;
     const std::vector<platform::DirEntry> entries = listFolder(context_, folder);
     std::string folderHost;
     if (!entries.empty()) {
@@ -103,6 +101,8 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     }
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
+        // A stop request is honoured between two files.
+        if (context_.stopRequested()) return;
         if (!(keepPrograms && isProgramFile(e.name)) && !dotEntry(e.name)) {
             if (!isFolder(e.attributes)) {
                 deleteFile(folderHost, folder + "\\" + e.name, e.name);
@@ -113,6 +113,7 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
         context_.DoEvents();
     }
     for (const std::string& name : folders) {
+        if (context_.stopRequested()) return;
         deleteFilesIn(folder + "\\" + name, keepPrograms);
         context_.DoEvents();
     }

@@ -49,6 +49,10 @@ void WindowCore::paceEvents() {
 }
 
 void WindowCore::cmdStartAuto_Click() {
+    if (searching_ || runUnderWay()) {
+        return;
+    }
+    searching_ = true;
     main_.m_CancelAutoFl = false;
     main_.m_GblFoundFl = false;
     main_.BusyPointer(true);
@@ -58,6 +62,8 @@ void WindowCore::cmdStartAuto_Click() {
     view_.autoFindLook(AutoFindLook::Searching);
     set(Control::cmdStartAuto, false, std::nullopt);
     set(Control::cmdCancelAuto, true, true);
+    // No run starts inside a search: Continue stays off until it ends.
+    set(Control::cmdContinueInstall, std::nullopt, false);
     main_.DoEvents();
     lastEvents_ = std::chrono::steady_clock::now();
     view_.focus(Control::cmdCancelAuto);
@@ -80,6 +86,7 @@ void WindowCore::cmdStartAuto_Click() {
         main_.Report("Finish searching Paths/Subdirectories...");
         main_.SetLabel(LabelId::AutoFind, "Click all checkboxes you want to upgrade.");
     }
+    searching_ = false;
     lstAutoPaths_Click();
     set(Control::optManual, std::nullopt, true);
     set(Control::optAuto, std::nullopt, true);
@@ -87,9 +94,16 @@ void WindowCore::cmdStartAuto_Click() {
     set(Control::cmdCancelAuto, false, std::nullopt);
     set(Control::cmdStartAuto, std::nullopt, false);
     main_.BusyPointer(false);
+    if (exitAfterSearch_) {
+        main_.UnloadMainWindow();
+    }
 }
 
 void WindowCore::cmdCancelAuto_Click() {
+    // The flag is the search's alone; it never reaches a run.
+    if (!searching_) {
+        return;
+    }
     main_.m_CancelAutoFl = true;
     main_.BusyPointer(false);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/vb_error.h"
+#include "shiftwell/discovery/manual_mode.h"
 #include "shiftwell/discovery/window_core.h"
 
 namespace shiftwell {
@@ -22,6 +23,9 @@ void WindowCore::chooseOption(bool autoMode) {
 }
 
 void WindowCore::optAuto_Click() {
+    if (runUnderWay()) {
+        return;
+    }
     chooseOption(true);
     HideManualControls();
     ShowAutoControls();
@@ -31,6 +35,9 @@ void WindowCore::optAuto_Click() {
 }
 
 void WindowCore::optManual_Click() {
+    if (runUnderWay()) {
+        return;
+    }
     chooseOption(false);
     ShowManualControls();
     HideAutoControls();
@@ -41,6 +48,10 @@ void WindowCore::optManual_Click() {
 std::vector<char> WindowCore::drives() const { return main_.fs().drives().letters(); }
 
 void WindowCore::Drive1_Change(std::optional<char> drive) {
+    // Only a change of drive counts: the drive already chosen does nothing.
+    if (runUnderWay() || drive == drive_) {
+        return;
+    }
     const std::string remembered = dir1_.path();
     drive_ = drive;
     if (!drive) {
@@ -62,6 +73,9 @@ void WindowCore::Drive1_Change(std::optional<char> drive) {
 }
 
 void WindowCore::setDir1Path(const std::string& path) {
+    if (runUnderWay()) {
+        return;
+    }
     if (dir1_.setPath(path)) {
         view_.folderListChanged(dir1_.path());
         Dir1_Change();
@@ -79,11 +93,19 @@ void WindowCore::Dir1_Change() {
         set(Control::cmdStartAuto, std::nullopt, true);
         return;
     }
-    main_.ChooseManualFolder(dir1_.path());
+    ChooseManualFolder(main_, dir1_.path());
 }
 
 void WindowCore::selectionListClick(common::ListBox& list) {
-    main_.SelectionListClick(list);
+    if (runUnderWay()) {
+        return;
+    }
+    SelectionListClick(main_, list);
+    if (searching_) {
+        // A tick during a search starts nothing; the search's end looks again.
+        set(Control::cmdContinueInstall, std::nullopt, false);
+        return;
+    }
     if (list.currentIndex() != -1 && main_.continueInstallEnabled()) {
         view_.focus(Control::cmdContinueInstall);
     }
@@ -92,6 +114,51 @@ void WindowCore::selectionListClick(common::ListBox& list) {
 void WindowCore::lstAutoPaths_Click() { selectionListClick(main_.lstAutoPaths); }
 
 void WindowCore::lstDestination_Click() { selectionListClick(main_.lstDestination); }
+
+// The controls a run locks, in the order they are given back.
+namespace {
+constexpr Control kSelectionControls[] = {
+    Control::Drive1,       Control::Dir1,         Control::optManual,
+    Control::optAuto,      Control::lstDestination, Control::lstAutoPaths,
+    Control::cmdStartAuto, Control::cmdContinueInstall};
+}  // namespace
+
+RunOutcome WindowCore::cmdContinueInstall_Click() {
+    if (searching_ || runUnderWay()) {
+        return RunOutcome{RunEnd::AlreadyRunning};
+    }
+    std::array<bool, std::size(kSelectionControls)> enabled{};
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+        enabled[i] = state(kSelectionControls[i]).enabled;
+        set(kSelectionControls[i], std::nullopt, false);
+    }
+    const RunOutcome outcome = main_.cmdContinueInstall_Click();
+    if (!main_.mainWindowClosed()) {
+        for (std::size_t i = 0; i < enabled.size(); ++i) {
+            set(kSelectionControls[i], std::nullopt, enabled[i]);
+        }
+    }
+    return outcome;
+}
+
+bool WindowCore::QueryUnload() {
+    if (main_.mainWindowClosed()) {
+        return true;
+    }
+    if (runUnderWay()) {
+        main_.StopRun();
+        return false;
+    }
+    if (searching_) {
+        exitAfterSearch_ = true;
+        main_.m_CancelAutoFl = true;
+        return false;
+    }
+    timer1_ = false;
+    view_.timerEnabled(false);
+    main_.UnloadMainWindow();
+    return true;
+}
 
 void WindowCore::lstProcessing_Click() {
     const common::ListBox& list = main_.lstProcessing;

@@ -121,8 +121,10 @@ Hop perform(CURL* easy, const Reception& reception, const TransferWatcher& watch
             hop.code = message->data.result;
         }
     }
-    if (watcher && hop.code == CURLE_OK) {
-        watcher(reception.bytes.size(), expectedBytes(easy));
+    // The last word on a finished transfer counts too: a stop asked for
+    // there leaves nothing to place.
+    if (watcher && hop.code == CURLE_OK && !watcher(reception.bytes.size(), expectedBytes(easy))) {
+        hop.stopped = true;
     }
     curl_multi_remove_handle(multi.get(), easy);
     return hop;

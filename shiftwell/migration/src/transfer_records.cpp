@@ -10,11 +10,13 @@
 // line follows its storing; the count line follows the saving of the new
 // database, so the log never claims records the file on disk lacks.
 //
-// An error in the middle is reported under the routine's name, naming the
-// record by its place in the old table and its OrderID; both connections
-// are closed, the new database's work is dropped (it stays the fresh
-// template) and the caller skips the rest of the installation, so the old
-// database keeps its name and nothing is lost.
+// A stop request is honoured between two records: the connections are
+// closed, the new database's work is dropped and RunStopped goes on to the
+// run. An error in the middle is reported under the routine's name, naming
+// the record by its place in the old table and its OrderID; both
+// connections are closed, the new database's work is dropped (it stays the
+// fresh template) and the caller skips the rest of the installation, so the
+// old database keeps its name and nothing is lost.
 #include <array>
 #include <cctype>
 #include <string>
@@ -126,6 +128,10 @@ bool Migration::TransferRecords() {
         GetDbTables();
         transferTables();
         closeTransfer();
+    } catch (const RunStopped&) {
+        // Stopped between two records: the new database stays the template.
+        abandonTransfer();
+        throw;
     } catch (const ProviderError& error) {
         abandonTransfer();
         const std::string line = "TransferRecords error: " + std::to_string(error.number()) + " " +
@@ -221,6 +227,7 @@ void Migration::copyOrders(const std::string& table) {
         }
         context_.AddProcessingItem("Transferring orders for date: " + orderDateText(record[0]));
         context_.DoEvents();
+        if (context_.stopRequested()) throw RunStopped();
         check(rsDb_.moveNext(), EngineFailure::ReadFailed, cnDb_);
     }
     const auto committed = append->commit();

@@ -48,15 +48,12 @@ std::vector<platform::DirEntry> FolderWalkers::visibleEntries(const std::string&
     }
 }
 
-bool FolderWalkers::cancelled() {
-    if (!context_.m_CancelAutoFl) return false;
-    context_.SetLabel(LabelId::AutoFind, "Auto Find Cancelled...");
-    return true;
-}
+// A stop request is honoured between two entries, never inside a copy.
+bool FolderWalkers::stopped() const { return context_.stopRequested(); }
 
 void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::string& source,
                                         const std::string& destRoot) {
-    if (cancelled()) return;
+    if (stopped()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
     const std::vector<platform::DirEntry> entries = visibleEntries(source, Listing::FoldersOnly);
     std::vector<std::string> folders;
@@ -65,6 +62,7 @@ void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::strin
         context_.DoEvents();
     }
     for (const std::string& name : folders) {
+        if (stopped()) return;
         const std::string path = dest + "\\" + name;
         try {
             if (context_.fs().dir(path, platform::attr::kDirectory).empty()) {
@@ -85,16 +83,22 @@ void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::strin
 void FolderWalkers::CopyFolderFiles(std::size_t rootLength, const std::string& source,
                                     const std::string& destRoot, bool dataOnly) {
     copyTree(rootLength, source, destRoot, dataOnly);
-    copier_.commit();
+    if (stopped()) {
+        // The copies not yet in place are dropped under their hidden names.
+        copier_.discard();
+    } else {
+        copier_.commit();
+    }
 }
 
 void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
                              const std::string& destRoot, bool dataOnly) {
-    if (cancelled()) return;
+    if (stopped()) return;
     const std::string dest = destinationFolder(rootLength, source, destRoot);
     const std::vector<platform::DirEntry> entries = visibleEntries(source, Listing::FilesAndFolders);
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {
+        if (stopped()) return;
         if (dotEntry(e.name) || (dataOnly && isProgramFile(e.name))) {
             continue;
         }
@@ -116,6 +120,7 @@ void FolderWalkers::copyTree(std::size_t rootLength, const std::string& source,
         context_.DoEvents();
     }
     for (const std::string& name : folders) {
+        if (stopped()) return;
         copyTree(rootLength, source + "\\" + name, destRoot, dataOnly);
         context_.DoEvents();
     }

@@ -35,6 +35,8 @@ bool Relocation::CreateNewAndMove(bool needsMove, std::string& oldPath, std::str
     try {
         if (needsMove) {
             moveToProgramFolder(oldPath, dataPath, newPath);
+            // A stopped run keeps the row as it was: nothing is removed.
+            if (context_.stopRequested()) return false;
             oldPath = newPath;
         }
         copyDataFiles(oldPath, dataPath);
@@ -72,6 +74,7 @@ void Relocation::moveToProgramFolder(const std::string& oldPath, std::string& da
         context_.Report("Moving files from: " + src + " to: " + dst);
         if (context_.m_GblFoundFl) walkers_.DeleteGblFiles(src);
         walkers_.CopyFolderFiles(src.size(), src, dst, false);
+        if (context_.stopRequested()) return;
         context_.AddChangeItem("Moving " + src + " folder(s) to: " + dst + " folder.");
     }
     context_.AddProcessingItem("Finished this portion.");
@@ -99,6 +102,7 @@ void Relocation::copyDataFiles(std::string& oldPath, std::string& dataPath) {
     context_.Report("Moving files from: " + oldPath + " to: " + dst);
     if (context_.m_GblFoundFl) walkers_.DeleteGblFiles(src);
     walkers_.CopyFolderFiles(src.size(), src, dst, true);
+    if (context_.stopRequested()) return;
     context_.AddChangeItem("Relocating " + src + " folder(s) and file(s) to: " + dst +
                            " folder(s).");
     context_.AddProcessingItem("Finished this portion.");

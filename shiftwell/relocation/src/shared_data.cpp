@@ -45,6 +45,7 @@ void Relocation::makeFolder(const std::string& path) {
 void Relocation::SharedDataFolders() {
     const std::string documents = context_.GetSpecialFolder(platform::csidl::kPersonal);
     if (exists(kOldSharedData)) moveOldSharedData(documents);
+    if (context_.stopRequested()) return;
     for (const char* folder : {"", "\\Data", "\\Data\\ClcData", "\\Data\\Selects-CSI", "\\Data\\Rates"}) {
         makeFolder(documents + folder);
     }
@@ -61,6 +62,8 @@ void Relocation::moveOldSharedData(const std::string& documents) {
     walkers_.DuplicateFolderTree(old.size(), old, target);
     context_.Report("Moving files from: " + old + " to: " + target);
     walkers_.CopyFolderFiles(old.size(), old, target, false);
+    // The old shared folder stays whole unless every copy was made.
+    if (context_.stopRequested()) return;
     context_.AddProcessingItem("Finished this portion.");
     context_.WriteLog("Finished this portion.");
     context_.AddChangeItem("Created New folder: " + target);

@@ -241,6 +241,14 @@ std::size_t VerifiedCopier::commit() {
     return failed;
 }
 
+void VerifiedCopier::discard() {
+    for (const Pending& p : pending_) ::unlink(p.temp.c_str());
+    pending_.clear();
+    pendingBytes_ = 0;
+    hosts_.forget();
+    deviceFolder_.clear();
+}
+
 // A rename onto another name of the same file does nothing and leaves the
 // temporary name (a second run finds the first run's shared name in place):
 // then the temporary name goes and the target already is the file.

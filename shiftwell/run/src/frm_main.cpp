@@ -9,26 +9,10 @@ FrmMain::FrmMain(platform::FileSystem& fs, const platform::SpecialFolders& speci
                  std::string programFolder, RunView& view, UpgradeLog::Clock clock)
     : RunContext(fs, special, std::move(programFolder), view, std::move(clock)),
       lstAutoPaths(view.measurer(ListId::AutoPaths)),
-      lstDestination(view.measurer(ListId::Destination)),
-      phases_(unbuiltPhases()) {
+      lstDestination(view.measurer(ListId::Destination)) {
     lstAutoPaths.setObserver(view.listObserver(ListId::AutoPaths));
     lstDestination.setObserver(view.listObserver(ListId::Destination));
     OldNewPathTbl.assign(1, OldNewPath{});
-}
-
-void FrmMain::setPhases(const RunPhases& phases) {
-    if (phases.relocation != nullptr) {
-        phases_.relocation = phases.relocation;
-    }
-    if (phases.migration != nullptr) {
-        phases_.migration = phases.migration;
-    }
-    if (phases.deployment != nullptr) {
-        phases_.deployment = phases.deployment;
-    }
-    if (phases.dialogs != nullptr) {
-        phases_.dialogs = phases.dialogs;
-    }
 }
 
 void FrmMain::setDryRun(bool dryRun) {

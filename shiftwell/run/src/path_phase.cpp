@@ -20,23 +20,20 @@ std::string runListEntry(const std::string& folder) {
 }  // namespace
 
 // Rows, data folders and relocation flags. False after a reported failure.
-bool FrmMain::buildPathTable(const common::ListBox& list) {
+bool FrmMain::buildPathTable(const std::vector<std::string>& ticked) {
     BusyPointer(true);
     OldNewPathCnt = 0;
     OldNewPathTbl.assign(1, OldNewPath{});
     const std::string programFiles = GetSpecialFolder(platform::csidl::kProgramFiles);
     ListAndStatus("Locating Paths for Source and Destination.");
 
-    for (std::size_t i = 0; i < list.count(); ++i) {
-        if (!list.ticked(i)) {
-            continue;
-        }
+    for (const std::string& entry : ticked) {
         if (!platform::trimBlanks(OldNewPathTbl[OldNewPathCnt].OldPath).empty()) {
             OldNewPathTbl.emplace_back();
             OldNewPathCnt = static_cast<std::int32_t>(OldNewPathTbl.size()) - 1;
         }
         OldNewPath& row = OldNewPathTbl[OldNewPathCnt];
-        row.OldPath = list.text(i) + "\\";
+        row.OldPath = entry + "\\";
         if (GetDestinationPath(row.OldPath, row.DataPath, OldNewPathCnt)) {
             ReportFailure("Error in function GetDestinationPath...");
             return false;

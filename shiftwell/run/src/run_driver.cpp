@@ -25,6 +25,8 @@ std::string recordedFolder(std::string_view folder) {
     return text;
 }
 
+constexpr char kNoPhases[] = "cmdContinueInstall_Click error: the upgrade's phases are not plugged in";
+
 // Marks a run as under way for as long as it lasts.
 class RunningGuard {
 public:
@@ -49,8 +51,8 @@ RunOutcome FrmMain::cmdContinueInstall_Click(const RunOptions& options) {
     RunOutcome outcome;
     try {
         outcome = runUpgrade(options);
-    } catch (const NotBuiltError& error) {
-        outcome = endedBy(error.what());
+    } catch (const RunStopped&) {
+        outcome = stopped();
     } catch (const platform::VbError& error) {
         outcome = endedBy("cmdContinueInstall_Click error: " + std::to_string(error.number()) + " " +
                           error.what());
@@ -70,6 +72,7 @@ void FrmMain::writeReportBesideLog(const RunOutcome& outcome) {
         case RunEnd::RelocationFailed:
         case RunEnd::PhaseFailed:
         case RunEnd::NoSpace:
+        case RunEnd::Stopped:
         case RunEnd::Completed:
             break;
         default:
@@ -84,12 +87,39 @@ void FrmMain::writeReportBesideLog(const RunOutcome& outcome) {
     }
 }
 
+void FrmMain::StopRun() {
+    if (!running_ || stopRequested()) {
+        return;
+    }
+    RequestStop();
+    if (phases_.dialogs != nullptr) {
+        phases_.dialogs->unloadAll();
+    }
+}
+
+bool FrmMain::phasesPluggedIn() const {
+    return phases_.relocation != nullptr && phases_.migration != nullptr &&
+           phases_.deployment != nullptr && phases_.dialogs != nullptr;
+}
+
 RunOutcome FrmMain::endedBy(const std::string& message) {
     ReportFailure(message);
     RestoreAppDir();
     RunOutcome outcome{RunEnd::PhaseFailed};
     outcome.failure = message;
     return outcome;
+}
+
+// The run has stopped at a safe point: whatever it did so far stays, the
+// program ends.
+RunOutcome FrmMain::stopped() {
+    BusyPointer(false);
+    RestoreAppDir();
+    const std::string line = "Upgrade stopped by Exit before it was complete.";
+    AddProcessingItem(line);
+    WriteLog(line);
+    UnloadMainWindow();
+    return RunOutcome{RunEnd::Stopped};
 }
 
 common::ListBox* FrmMain::selectionList() {
@@ -101,6 +131,21 @@ common::ListBox* FrmMain::selectionList() {
     }
     return nullptr;
 }
+
+namespace {
+
+// The texts of the ticked entries, in list order.
+std::vector<std::string> tickedEntries(const common::ListBox& list) {
+    std::vector<std::string> ticked;
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        if (list.ticked(i)) {
+            ticked.push_back(list.text(i));
+        }
+    }
+    return ticked;
+}
+
+}  // namespace
 
 RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     common::ListBox* list = selectionList();
@@ -116,15 +161,24 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
         MsgBox("You must designate a destination path for installation.");
         return RunOutcome{RunEnd::NoSelection};
     }
-    if (warnedOfGblFiles(*list)) {
+    // The run's own copy: what happens to the list from now on does not
+    // change which installations it upgrades.
+    const std::vector<std::string> ticked = tickedEntries(*list);
+    if (warnedOfGblFiles(ticked)) {
+        if (phases_.dialogs == nullptr) {
+            return endedBy(kNoPhases);
+        }
         m_ForceExitFl = phases_.dialogs->frmWarning() == WarningChoice::Exit;
         if (m_ForceExitFl) {
             UnloadMainWindow();
             return RunOutcome{RunEnd::OperatorExit};
         }
     }
+    if (stopRequested()) {
+        return stopped();
+    }
     record().start();
-    if (!buildPathTable(*list)) {
+    if (!buildPathTable(ticked)) {
         return RunOutcome{RunEnd::PathFailed};
     }
     recordInstallations();
@@ -133,20 +187,33 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
         BusyPointer(false);
         return RunOutcome{RunEnd::Planned};
     }
+    if (!phasesPluggedIn()) {
+        return endedBy(kNoPhases);
+    }
     if (!copiesFit()) {
         return RunOutcome{RunEnd::NoSpace};
     }
     if (!relocateInstallations()) {
-        return RunOutcome{RunEnd::RelocationFailed};
+        return stopRequested() ? stopped() : RunOutcome{RunEnd::RelocationFailed};
     }
+    // Nothing is removed unless every copy of the relocation was made.
     removeCopiedAway();
+    if (stopRequested()) {
+        return stopped();
+    }
     record().enterSharedData();
     record().beginPhase("SharedDataFolders");
     phases_.relocation->SharedDataFolders();
     record().endPhase(false);
+    if (stopRequested()) {
+        return stopped();
+    }
 
     RunOutcome outcome{RunEnd::Completed};
-    upgradeEachInstallation(*list, outcome);
+    upgradeEachInstallation(ticked.size(), outcome);
+    if (stopRequested()) {
+        return stopped();
+    }
     removeTickedEntries(*list);
     if (!ChangeList.empty() && !ChangeList[0].empty()) {
         BusyPointer(false);
@@ -175,20 +242,22 @@ bool FrmMain::copiesFit() {
 
 // True when the *.Gbl warning is due: found earlier, or in a ticked folder
 // (probed in list order until the first find).
-bool FrmMain::warnedOfGblFiles(const common::ListBox& list) {
-    for (std::size_t i = 0; i < list.count() && !m_GblFoundFl; ++i) {
-        if (list.ticked(i)) {
-            ProbeGblFiles(list.text(i));
-        }
+bool FrmMain::warnedOfGblFiles(const std::vector<std::string>& ticked) {
+    for (std::size_t i = 0; i < ticked.size() && !m_GblFoundFl; ++i) {
+        ProbeGblFiles(ticked[i]);
     }
     return m_GblFoundFl;
 }
 
+// False when a copy failed (reported) or the run was asked to stop.
 bool FrmMain::relocateInstallations() {
     for (std::int32_t r = 0; r <= OldNewPathCnt; ++r) {
         OldNewPath& row = OldNewPathTbl[static_cast<std::size_t>(r)];
         if (row.DataPath.empty() || row.OldPath.empty()) {
             continue;
+        }
+        if (stopRequested()) {
+            return false;
         }
         record().enterInstallation(static_cast<std::size_t>(r));
         record().beginPhase("CreateNewAndMove");
@@ -199,6 +268,10 @@ bool FrmMain::relocateInstallations() {
             inst->dataFolder = recordedFolder(row.DataPath);
         }
         if (failed) {
+            if (stopRequested()) {
+                record().endPhase(true);
+                return false;
+            }
             ReportFailure("Error in function CreateNewAndMove...");
             record().endPhase(true);
             return false;
@@ -206,7 +279,7 @@ bool FrmMain::relocateInstallations() {
         record().endPhase(false);
     }
     record().enterRun();
-    return true;
+    return !stopRequested();
 }
 
 // One record per row of the path table, in row order.
@@ -240,13 +313,13 @@ void FrmMain::removeTree(const std::string& folder, bool removeAll) {
 // A folder that is some installation's data folder keeps its data files:
 // they were never copied away from it.
 void FrmMain::removeCopiedAway() {
-    for (std::size_t k = 1; k < RelocOldDirs.size(); ++k) {
+    for (std::size_t k = 1; k < RelocOldDirs.size() && !stopRequested(); ++k) {
         removeTree(RelocOldDirs[k], true);
         if (!isDataFolder(RelocNewDirs[k])) {
             removeTree(RelocNewDirs[k], false);
         }
     }
-    for (std::size_t k = 1; k < InPlaceDirs.size(); ++k) {
+    for (std::size_t k = 1; k < InPlaceDirs.size() && !stopRequested(); ++k) {
         if (!isDataFolder(InPlaceDirs[k])) {
             removeTree(InPlaceDirs[k], false);
         }
@@ -263,106 +336,119 @@ bool FrmMain::isDataFolder(const std::string& folder) const {
     return false;
 }
 
-// Ticked entries in list order, row by row. Each phase's outcome goes into
-// the run's record under its routine's name.
-void FrmMain::upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome) {
-    std::size_t rowIndex = 0;
+// The ticked entries in the order the run took them, one row each; a stop
+// request is honoured before an installation and after its long steps.
+void FrmMain::upgradeEachInstallation(std::size_t tickedCount, RunOutcome& outcome) {
+    for (std::size_t rowIndex = 0; rowIndex < tickedCount && rowIndex < OldNewPathTbl.size();
+         ++rowIndex) {
+        if (stopRequested()) {
+            markNotReached(rowIndex);
+            return;
+        }
+        if (!upgradeInstallation(rowIndex, outcome)) {
+            markNotReached(rowIndex + 1);
+            return;
+        }
+    }
+    record().enterRun();
+}
+
+// The installations from row `firstRow` on were never worked on.
+void FrmMain::markNotReached(std::size_t firstRow) {
+    for (std::size_t later = firstRow; later < record().installations().size(); ++later) {
+        record().notReached(later);
+    }
+    record().enterRun();
+}
+
+// One installation; false when the per-installation phase ends here. Each
+// phase's outcome goes into the run's record under its routine's name.
+bool FrmMain::upgradeInstallation(std::size_t rowIndex, RunOutcome& outcome) {
+    const OldNewPath row = OldNewPathTbl[rowIndex];
     const auto phase = [this](const char* name, const auto& call) {
         record().beginPhase(name);
         const bool failed = call();
         record().endPhase(failed);
         return failed;
     };
-    for (std::size_t i = 0; i < list.count(); ++i) {
-        if (!list.ticked(i)) {
-            continue;
-        }
-        // A tick set during the run has no row of its own.
-        if (rowIndex >= OldNewPathTbl.size()) {
-            break;
-        }
-        const OldNewPath row = OldNewPathTbl[rowIndex];
-        record().enterInstallation(rowIndex);
-        m_InstPath = row.DataPath;
-        if (instLogOpen()) {
-            CloseInstLog();
-            WriteLog("Searching for Help file.");
-        }
-        Status("Validating MDB file...");
-        RestoreAppDir();
-        const bool invalid = phase("validateMDB", [this] { return phases_.migration->validateMDB(); });
-        RestoreAppDir();
-        if (invalid) {
-            record().skipped();
-            ++rowIndex;
-            ++outcome.skipped;
-            continue;
-        }
-        Status("Transfering records...");
-        RestoreAppDir();
-        const bool transferFailed =
-            phase("TransferRecords", [this] { return phases_.migration->TransferRecords(); });
-        RestoreAppDir();
-        if (transferFailed) {
-            if (InstallationRecord* inst = record().installation(rowIndex)) {
-                inst->recordsTransferred.reset();
-            }
-            record().skipped();
-            ++rowIndex;
-            ++outcome.skipped;
-            continue;
-        }
-        Status("Saving old MDB file...");
-        if (phase("ReNameMDB", [this] { return phases_.migration->ReNameMDB(); })) {
-            leaveInstallations(rowIndex, outcome);
-            return;
-        }
-        RestoreAppDir();
-        Status("Deleting old Atb file...");
-        if (phase("DeleteAtbLayout", [this] { return phases_.migration->DeleteAtbLayout(); })) {
-            leaveInstallations(rowIndex, outcome);
-            return;
-        }
-        RestoreAppDir();
-        Status("Removing EOD files...");
-        phase("DeleteEODFiles", [this] { return phases_.migration->DeleteEODFiles(); });
-        RestoreAppDir();
-        Status("Copying new Quorvanta.Exe to folder...");
-        const std::string programFolder(platform::trimBlanks(row.OldPath));
-        ++rowIndex;
-        phase("CopyQuorvantaToFolder", [&] {
-            phases_.deployment->CopyQuorvantaToFolder(programFolder);
-            return false;
-        });
-        RestoreAppDir();
-        phase("AddNewSigSizFiles", [this] {
-            phases_.deployment->AddNewSigSizFiles();
-            return false;
-        });
-        RestoreAppDir();
-        phase("CopyDirscoutToFolder", [&] {
-            phases_.deployment->CopyDirscoutToFolder(programFolder);
-            return false;
-        });
-        RestoreAppDir();
-        // Its flag is not used by the run; its failures are problems all the same.
-        phase("UnZipCHM_Help", [this] {
-            phases_.deployment->UnZipCHM_Help();
-            return false;
-        });
-        RestoreAppDir();
+    record().enterInstallation(rowIndex);
+    m_InstPath = row.DataPath;
+    if (instLogOpen()) {
+        CloseInstLog();
+        WriteLog("Searching for Help file.");
     }
-    record().enterRun();
-}
-
-// ReNameMDB or DeleteAtbLayout failed in row `rowIndex`: no further
-// installation is upgraded.
-void FrmMain::leaveInstallations(std::size_t rowIndex, RunOutcome& outcome) {
-    outcome.leftEarly = true;
-    for (std::size_t later = rowIndex + 1; later < record().installations().size(); ++later) {
-        record().notReached(later);
+    Status("Validating MDB file...");
+    RestoreAppDir();
+    const bool invalid = phase("validateMDB", [this] { return phases_.migration->validateMDB(); });
+    RestoreAppDir();
+    if (invalid) {
+        record().skipped();
+        ++outcome.skipped;
+        return true;
     }
-    record().enterRun();
+    if (stopRequested()) {
+        return false;
+    }
+    Status("Transfering records...");
+    RestoreAppDir();
+    const bool transferFailed =
+        phase("TransferRecords", [this] { return phases_.migration->TransferRecords(); });
+    RestoreAppDir();
+    if (transferFailed) {
+        if (InstallationRecord* inst = record().installation(rowIndex)) {
+            inst->recordsTransferred.reset();
+        }
+        if (stopRequested()) {
+            return false;
+        }
+        record().skipped();
+        ++outcome.skipped;
+        return true;
+    }
+    if (stopRequested()) {
+        return false;
+    }
+    // From here the installation is finished as one piece: its old database
+    // is set aside only together with the new program files.
+    Status("Saving old MDB file...");
+    if (phase("ReNameMDB", [this] { return phases_.migration->ReNameMDB(); })) {
+        outcome.leftEarly = true;
+        return false;
+    }
+    RestoreAppDir();
+    Status("Deleting old Atb file...");
+    if (phase("DeleteAtbLayout", [this] { return phases_.migration->DeleteAtbLayout(); })) {
+        outcome.leftEarly = true;
+        return false;
+    }
+    RestoreAppDir();
+    Status("Removing EOD files...");
+    phase("DeleteEODFiles", [this] { return phases_.migration->DeleteEODFiles(); });
+    RestoreAppDir();
+    Status("Copying new Quorvanta.Exe to folder...");
+    const std::string programFolder(platform::trimBlanks(row.OldPath));
+    phase("CopyQuorvantaToFolder", [&] {
+        phases_.deployment->CopyQuorvantaToFolder(programFolder);
+        return false;
+    });
+    RestoreAppDir();
+    phase("AddNewSigSizFiles", [this] {
+        phases_.deployment->AddNewSigSizFiles();
+        return false;
+    });
+    RestoreAppDir();
+    phase("CopyDirscoutToFolder", [&] {
+        phases_.deployment->CopyDirscoutToFolder(programFolder);
+        return false;
+    });
+    RestoreAppDir();
+    // Its flag is not used by the run; its failures are problems all the same.
+    phase("UnZipCHM_Help", [this] {
+        phases_.deployment->UnZipCHM_Help();
+        return false;
+    });
+    RestoreAppDir();
+    return true;
 }
 
 // Every ticked entry with text leaves the list, reached or not.

@@ -113,6 +113,8 @@ std::string RunEndName(RunEnd end) {
             return "Completed";
         case RunEnd::AlreadyRunning:
             return "AlreadyRunning";
+        case RunEnd::Stopped:
+            return "Stopped";
     }
     return "PhaseFailed";
 }

@@ -21,12 +21,13 @@
 #include "shiftwell/run/run_plan.h"
 #include "shiftwell/run/run_report.h"
 #include "shiftwell/run/run_status.h"
+#include "shiftwell/assembly/run_assembly.h"
+#include "shiftwell/discovery/manual_mode.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/program_file_check.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
-#include "shiftwell/unattended/built_phases.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -98,7 +99,7 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
             std::cerr << "shiftwell: --path " << path << ": " << error.what() << std::endl;
             return kExitUsage;
         }
-        if (main.ChooseManualFolder(folder) == ChosenFolder::MissingFiles) {
+        if (ChooseManualFolder(main, folder) == ChosenFolder::MissingFiles) {
             std::cerr << "shiftwell: " << folder << ": " << main.lblCurrentlySelected()
                       << std::endl;
             return kExitFailed;
@@ -108,7 +109,7 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
             if (main.lstDestination.text(i) == listed) {
                 main.lstDestination.setCurrentIndex(static_cast<int>(i));
                 main.lstDestination.setTicked(i, true);
-                main.SelectionListClick(main.lstDestination);
+                SelectionListClick(main, main.lstDestination);
             }
         }
     }
@@ -186,7 +187,7 @@ int unattendedMain(const std::vector<std::string>& args) {
     FrmMain main(*env.fs, env.special, env.programFolder, view);
     main.setSigningKeys(env.settings.download.signingKey);
     main.setDryRun(options.dryRun);
-    const BuiltPhases phases(main, &dialogs);
+    const RunAssembly assembly(main, dialogs);
 
     // Before the run begins, a stop still leaves a report that says so.
     const auto notStarted = [&](int status) {

@@ -1,5 +1,7 @@
 #include "shiftwell/unattended/unattended_view.h"
 
+#include "shiftwell/assembly/warning_text.h"
+
 namespace shiftwell {
 
 std::string oneLine(const std::string& text) {
@@ -25,16 +27,6 @@ void UnattendedView::messageBox(const std::string& text, const std::string& titl
 
 void UnattendedView::lineAdded(std::size_t /*index*/, const std::string& text) {
     out_ << text << std::endl;
-}
-
-std::string gblWarningText() {
-    return std::string(
-               " *.GBL files were found in your current installation(s). These files formats have "
-               "changed") +
-           " in this version of Quorvanta and will not work. You will need to rebuild these files." +
-           " They will be deleted if you continue with this installation." + "\r\n\r\n" +
-           " Click the Continue Button below to continue upgrade or the Exit Button to quit this "
-           "upgrade.";
 }
 
 WarningChoice UnattendedDialogs::frmWarning() {

@@ -91,13 +91,27 @@ TEST_F(TreeRemoval, ALinkToAFolderIsNeitherEnteredNorRemoved) {
     EXPECT_TRUE(box.exists("D:\\T\\Link"));
 }
 
-TEST_F(TreeRemoval, WhileCancelledNoFileGoesButEmptyFoldersDo) {
+TEST_F(TreeRemoval, AfterAStopRequestNothingGoes) {
     copied({"a.txt"});
     box.makeFolder("D:\\T\\Empty");
+    context->RequestStop();
+    remove(true);
+    EXPECT_EQ(tree("D:\\T"), (Lines{"Empty\\", "a.txt"}));
+}
+
+TEST_F(TreeRemoval, AStopRequestDuringTheWalkEndsIt) {
+    copied({"a.txt", "b.txt", "c.txt", "Sub\\d.txt"});
+    view.onDoEvents = [this] { context->RequestStop(); };
+    remove(true);
+    EXPECT_TRUE(box.exists("D:\\T\\Sub\\d.txt"));
+    EXPECT_GE(tree("D:\\T").size(), 4u);
+}
+
+TEST_F(TreeRemoval, CancelAutoNeverReachesTheRemoval) {
+    copied({"a.txt"});
     context->m_CancelAutoFl = true;
     remove(true);
-    EXPECT_EQ(tree("D:\\T"), Lines{"a.txt"});
-    EXPECT_EQ(context->lblAutoFind(), "Auto Find Cancelled...");
+    EXPECT_FALSE(box.exists("D:\\T"));
 }
 
 TEST_F(TreeRemoval, AMissingFolderIsNoError) {

@@ -16,11 +16,6 @@ namespace {
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
 
-class QuietView final : public RunView {
-public:
-    void messageBox(const std::string&, const std::string&) override {}
-};
-
 struct DialogCase {
     const char* what;
     std::function<void(Release&)> arrange;
@@ -33,9 +28,7 @@ protected:
 
     world::Sandbox box = world::Sandbox::create("frmmsg-release", {'C'});
     std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    platform::SpecialFolders special{platform::Settings{}};
-    QuietView view;
-    FrmMain main{*fs, special, "C:\\Upgrade", view};
+    std::string sfrmMsg;
 };
 
 TEST_P(FrmMsgRelease, IsRefusedWithOneBox) {
@@ -46,7 +39,7 @@ TEST_P(FrmMsgRelease, IsRefusedWithOneBox) {
     settings.baseAddress = server.baseAddress();
     settings.signingKey = downloadtest::testKeyText();
     settings.connectTimeoutSeconds = 5;
-    FrmMsg dialog(main, settings);
+    FrmMsg dialog(sfrmMsg, *fs, "C:\\Upgrade", settings);
     std::vector<std::string> boxes;
     dialog.setBoxHook([&](const std::string& text, const std::string& title, BoxIcon) {
         boxes.push_back(title + ": " + text);
@@ -107,16 +100,14 @@ TEST(FrmMsgTls, TheCertificateIsCheckedAgainstCaFile) {
     world::Sandbox box = world::Sandbox::create("frmmsg-tls", {'C'});
     box.makeFolder("C:\\Upgrade");
     const auto fs = box.fileSystem();
-    const platform::SpecialFolders special{platform::Settings{}};
-    QuietView view;
-    FrmMain main{*fs, special, "C:\\Upgrade", view};
+    std::string sfrmMsg;
     platform::DownloadSettings settings;
     settings.baseAddress = server.baseAddress();
     settings.signingKey = downloadtest::testKeyText();
     std::vector<std::string> boxes;
     for (const std::string& caFile : {std::string(), tls + "/ca.pem"}) {
         settings.caFile = caFile;
-        FrmMsg dialog(main, settings);
+        FrmMsg dialog(sfrmMsg, *fs, "C:\\Upgrade", settings);
         dialog.setBoxHook([&](const std::string& text, const std::string& title, BoxIcon) {
             boxes.push_back(title + ": " + text);
         });

@@ -1,9 +1,11 @@
 // frmMsg on its own, offscreen: its look, a download through its button,
-// a failed attempt, leaving it (also in the middle of a transfer) and its
-// unloading by the main window's timer.
+// a failed attempt, leaving it, its unloading by the main window's timer
+// (also in the middle of a transfer) and the server's text shown as text.
 #include "shiftwell/download/frm_msg.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -26,11 +28,6 @@ const std::string kMessage =
     "Click the download button to start.\r\nThis process could take several minutes. A message "
     "will be displayed if a problem is encountered.";
 
-class QuietView final : public RunView {
-public:
-    void messageBox(const std::string&, const std::string&) override {}
-};
-
 class FrmMsgTest : public ::testing::Test {
 protected:
     FrmMsgTest() {
@@ -47,7 +44,7 @@ protected:
 
     // The dialog shown (not modal), its boxes recorded.
     std::unique_ptr<FrmMsg> open(const platform::DownloadSettings& settings) {
-        auto dialog = std::make_unique<FrmMsg>(main, settings);
+        auto dialog = std::make_unique<FrmMsg>(main.sfrmMsg, *fs, "C:\\Upgrade", settings);
         dialog->setBoxHook([this](const std::string& text, const std::string& title, BoxIcon icon) {
             boxes.push_back(title + (icon == BoxIcon::Information ? " (i): " : " (!): ") + text);
         });
@@ -57,9 +54,10 @@ protected:
 
     world::Sandbox box = world::Sandbox::create("frmmsg", {'C'});
     std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    platform::SpecialFolders special{platform::Settings{}};
-    QuietView view;
-    FrmMain main{*fs, special, "C:\\Upgrade", view};
+    // All the dialog takes of the main window: its message, sfrmMsg.
+    struct {
+        std::string sfrmMsg;
+    } main;
     std::vector<std::string> boxes;
 };
 
@@ -114,30 +112,74 @@ TEST_F(FrmMsgTest, AFailedDownloadLeavesTheDialogIdle) {
     EXPECT_EQ(main.sfrmMsg, kMessage);
 }
 
-// The transfer does not freeze the dialog: it paints its progress, and its
-// exit button stops the transfer and ends the program.
-TEST_F(FrmMsgTest, ExitDuringAStalledTransferWritesNothing) {
+// The transfer does not freeze the dialog: it paints its progress. Both
+// buttons are off meanwhile; the main window's timer unloading the dialog
+// stops the transfer, and nothing is written.
+TEST_F(FrmMsgTest, DuringAStalledTransferExitIsOffAndAnUnloadStopsIt) {
     Release release = downloadtest::signedRelease(downloadtest::programBytes(2000));
     release.answer = Answer::Stall;
     ReleaseServer server(release);
     auto dialog = open(settingsFor(server));
     const auto before = box.listing();
     bool sawProgress = false;
-    QTimer exitSoon;
-    QObject::connect(&exitSoon, &QTimer::timeout, [&] {
+    QTimer unloadSoon;
+    QObject::connect(&unloadSoon, &QTimer::timeout, [&] {
         if (dialog->progress->isVisible() && dialog->progress->value() == 5) {  // 100 of 2000 bytes
             sawProgress = true;
             EXPECT_FALSE(dialog->cmdDownload->isEnabled());
-            dialog->cmdExit->click();
+            EXPECT_FALSE(dialog->cmdExit->isEnabled());
+            dialog->cmdExit->click();  // off: nothing happens
+            dialog->reject();          // Escape: ignored during a transfer
+            EXPECT_EQ(FrmMsg::current(), dialog.get());
+            dialog->Unload();
         }
     });
-    exitSoon.start(20);
+    unloadSoon.start(20);
     dialog->cmdDownload->click();
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(box.listing(), before);
-    EXPECT_EQ(main.sfrmMsg, "");
+    EXPECT_EQ(main.sfrmMsg, kMessage);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The stop asked for when the last bytes are in is honoured as well.
+TEST_F(FrmMsgTest, AnUnloadAtTheLastProgressPlacesNothing) {
+    ReleaseServer server(downloadtest::signedRelease(downloadtest::programBytes(3000)));
+    auto dialog = open(settingsFor(server));
+    QObject::connect(dialog->progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 100 && FrmMsg::current() != nullptr) dialog->Unload();
+    });
+    dialog->cmdDownload->click();
+    EXPECT_FALSE(box.exists(kDestination));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// A server's reply is shown as it came: "<b>" is text, not markup.
+TEST_F(FrmMsgTest, AServersReplyIsShownAsPlainText) {
+    Release release;
+    release.answer = Answer::Message;
+    release.message = "<b>Refused</b> for now.";
+    ReleaseServer server(release);
+    FrmMsg dialog(main.sfrmMsg, *fs, "C:\\Upgrade", settingsFor(server));
+    dialog.show();
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* msg = qobject_cast<QMessageBox*>(w); msg != nullptr && msg->isVisible()) {
+                format = msg->textFormat();
+                shown = msg->text();
+                msg->accept();
+            }
+        }
+    });
+    look.start(10);
+    dialog.cmdDownload->click();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown.toStdString(), "<b>Refused</b> for now.\n");
+    EXPECT_EQ(dialog.lblMain->textFormat(), Qt::PlainText);
 }
 
 TEST_F(FrmMsgTest, ShownModallyUntilLeftOrUnloaded) {
@@ -160,7 +202,7 @@ TEST_F(FrmMsgTest, ShownModallyUntilLeftOrUnloaded) {
                 c.leave(*dialog);
             }
         });
-        ShowFrmMsg(main, platform::DownloadSettings{}, nullptr);
+        ShowFrmMsg(main.sfrmMsg, *fs, "C:\\Upgrade", platform::DownloadSettings{}, nullptr);
         EXPECT_TRUE(wasOpen) << c.what;
         EXPECT_EQ(main.sfrmMsg, c.sfrmMsgAfter) << c.what;
         EXPECT_EQ(FrmMsg::current(), nullptr) << c.what;

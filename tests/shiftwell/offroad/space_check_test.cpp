@@ -18,7 +18,8 @@
 #include "shiftwell/run/run_plan.h"
 #include "shiftwell/run/run_report.h"
 #include "shiftwell/run/space_check.h"
-#include "shiftwell/unattended/built_phases.h"
+#include "shiftwell/assembly/run_assembly.h"
+#include "shiftwell/discovery/manual_mode.h"
 
 namespace offroad {
 namespace {
@@ -83,13 +84,13 @@ protected:
             }
             return shiftwell::FreeSpaceOnHost(host);
         });
-        phases = std::make_unique<shiftwell::BuiltPhases>(*main, &dialogs);
+        phases = std::make_unique<shiftwell::RunAssembly>(*main, dialogs);
         EXPECT_TRUE(main->StartUp());
         main->m_ManualModeFl = true;
-        EXPECT_EQ(main->ChooseManualFolder("D:\\Trading\\Stocks"), shiftwell::ChosenFolder::Added);
+        EXPECT_EQ(shiftwell::ChooseManualFolder(*main, "D:\\Trading\\Stocks"), shiftwell::ChosenFolder::Added);
         main->lstDestination.setCurrentIndex(0);
         main->lstDestination.setTicked(0, true);
-        main->SelectionListClick(main->lstDestination);
+        shiftwell::SelectionListClick(*main, main->lstDestination);
     }
     ~SpaceCheck() override {
         phases.reset();
@@ -113,7 +114,7 @@ protected:
     BoxView view;
     ContinueDialogs dialogs;
     std::unique_ptr<shiftwell::FrmMain> main;
-    std::unique_ptr<shiftwell::BuiltPhases> phases;
+    std::unique_ptr<shiftwell::RunAssembly> phases;
     std::uint64_t freeOnE = kMiB;
 };
 

@@ -74,12 +74,35 @@ TEST_F(FolderWalkers, AReadOnlyTargetIsPassedOverAndItsSourceStaysOutOfTheLedger
     EXPECT_TRUE(ledger.verified("D:\\Src\\Rules\\A.sig"));
 }
 
-TEST_F(FolderWalkers, CancelStopsBothWalkersAtOnce) {
-    context->m_CancelAutoFl = true;
+TEST_F(FolderWalkers, AStopRequestEndsBothWalkersAtOnce) {
+    context->RequestStop();
     walkers().DuplicateFolderTree(6, "D:\\Src", "D:\\Dst");
     walkers().CopyFolderFiles(6, "D:\\Src", "D:\\Dst", false);
     EXPECT_EQ(tree("D:\\Dst"), Lines{});
-    EXPECT_EQ(context->lblAutoFind(), "Auto Find Cancelled...");
+}
+
+TEST_F(FolderWalkers, CancelAutoNeverReachesTheWalkers) {
+    context->m_CancelAutoFl = true;
+    walkers().DuplicateFolderTree(6, "D:\\Src", "D:\\Dst");
+    walkers().CopyFolderFiles(6, "D:\\Src", "D:\\Dst", false);
+    EXPECT_TRUE(ledger.verified("D:\\Src\\Rules\\Deep\\B.siz"));
+    EXPECT_EQ(box.readFile("D:\\Dst\\Rules\\Deep\\B.siz"), "size");
+}
+
+// A stop asked while the first copy is reported: that copy is finished
+// (never cut), then dropped under its hidden name with the walk's others.
+TEST_F(FolderWalkers, AStopBetweenTwoFilesDropsTheCopiesNotYetInPlace) {
+    walkers().DuplicateFolderTree(6, "D:\\Src", "D:\\Dst");
+    view.onDoEvents = [this] {
+        if (!processingStarting("Copying: ").empty()) context->RequestStop();
+    };
+    walkers().CopyFolderFiles(6, "D:\\Src", "D:\\Dst", false);
+    EXPECT_EQ(processingStarting("Copying: ").size(), 1u);
+    EXPECT_EQ(tree("D:\\Dst"), (Lines{"Rules\\", "Rules\\Deep\\", "Tools.exe.d\\"}));
+    for (const char* source : {"D:\\Src\\Notes.txt", "D:\\Src\\Quorvanta.Exe"}) {
+        EXPECT_FALSE(ledger.verified(source)) << source;
+    }
+    EXPECT_EQ(box.readFile("D:\\Src\\Notes.txt"), "notes");
 }
 
 struct GblCase {

@@ -1,6 +1,8 @@
 // The upgrade run: its path phase, the order of its phases, and every way it ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run_test_support.h"
 
 namespace runtest {
@@ -312,30 +314,89 @@ TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     EXPECT_FALSE(view.closed);
 }
 
-// Until a phase is built the run stops at it, saying so, whether or not the
-// operation has a failure flag of its own.
-TEST_F(RunDriver, PhasesNotBuiltFailLoudly) {
-    struct Case {
-        bool relocationBuilt;
-        const char* message;
-    };
-    const Case cases[] = {
-        {false, "CreateNewAndMove is not built into this Shiftwell yet; the run stops here."},
-        {true, "RemoveFolderTree is not built into this Shiftwell yet; the run stops here."},
-    };
-    for (const Case& c : cases) {
+// A core whose phases were never plugged in refuses to go past the path
+// phase, saying so, and touches nothing; a planning run needs none.
+TEST_F(RunDriver, WithoutItsPhasesTheRunRefusesToStart) {
+    const char* message = "cmdContinueInstall_Click error: the upgrade's phases are not plugged in";
+    for (bool dialogsOnly : {false, true}) {
         view = RecordingView();
         auto& m = start();
         phases = std::make_unique<RecordingPhases>(m);
-        if (c.relocationBuilt) m.setPhases({phases.get(), nullptr, nullptr, nullptr});
+        if (dialogsOnly) m.setPhases({nullptr, nullptr, nullptr, phases.get()});
         twoInstallations();
+        const auto before = listingWithoutLogs();
         const auto outcome = m.cmdContinueInstall_Click();
         EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
-        EXPECT_EQ(outcome.failure, c.message);
-        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + c.message});
-        EXPECT_EQ(view.processing.back(), c.message);
+        EXPECT_EQ(outcome.failure, message);
+        EXPECT_EQ(view.boxes, Lines{std::string("QuorvantaUpgrade: ") + message});
+        EXPECT_EQ(listingWithoutLogs(), before);
         EXPECT_FALSE(view.closed);
+        EXPECT_EQ(m.cmdContinueInstall_Click(RunOptions{true}).end, RunEnd::Planned);
     }
+}
+
+// Exit asked for during a phase: the phase finishes (the real ones stop at
+// their own safe points), nothing after it runs, the window closes with the
+// log's closing line written once.
+TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
+    struct Case {
+        std::string stopIn;
+        Lines callsAfter;  // the calls from the stop on
+    };
+    const std::string p = programFiles();
+    const Case cases[] = {
+        {"CreateNewAndMove(D:\\Trading\\Stocks\\)", {}},
+        {"RemoveFolderTree(D:\\Trading\\Stocks, all)",
+         {"RemoveFolderTree(" + p + "\\Quorvanta-01-Stocks, data)"}},
+        {"SharedDataFolders", {}},
+        {"validateMDB[" + documents() + "\\Quorvanta-01-Stocks\\]", {}},
+        {"TransferRecords", {}},
+        // From the set-aside name on, the installation is finished whole.
+        {"ReNameMDB",
+         {"DeleteAtbLayout", "DeleteEODFiles", "CopyQuorvantaToFolder(" + p + "\\Quorvanta-01-Stocks)",
+          "AddNewSigSizFiles", "CopyDirscoutToFolder(" + p + "\\Quorvanta-01-Stocks)", "UnZipCHM_Help"}},
+        {"frmInfo", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopIn);
+        std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Log"));
+        view = RecordingView();
+        auto& m = startWithPhases();
+        twoInstallations();
+        std::size_t stoppedAt = 0;
+        phases->afterCall = [&](const std::string& call) {
+            if (stoppedAt == 0 && call == c.stopIn) {
+                stoppedAt = phases->calls.size();
+                m.StopRun();
+                m.StopRun();  // a second Exit changes nothing
+            }
+        };
+        const auto outcome = m.cmdContinueInstall_Click();
+        ASSERT_NE(stoppedAt, 0u);
+        Lines expected = c.callsAfter;
+        expected.push_back("CloseConnections");  // the window's unloading
+        EXPECT_EQ(Lines(phases->calls.begin() + static_cast<long>(stoppedAt), phases->calls.end()),
+                  expected);
+        EXPECT_EQ(outcome.end, c.stopIn == "frmInfo" ? RunEnd::Completed : RunEnd::Stopped);
+        EXPECT_TRUE(view.closed);
+        EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        const Lines log = lines("C:\\Upgrade\\QuorvantaUpgrade.Log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Finished ************************"), 1);
+        EXPECT_EQ(log.back(), "Finished ************************");
+    }
+}
+
+TEST_F(RunDriver, TheRunTakesItsOwnCopyOfTheTickedEntries) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases->duringRelocation = [&] {
+        if (m.lstAutoPaths.empty()) return;
+        m.lstAutoPaths.setTicked(0, false);
+        m.lstAutoPaths.clear();
+    };
+    const auto outcome = m.cmdContinueInstall_Click();
+    EXPECT_TRUE(outcome.fullyDone()) << outcome.failure;
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);
 }
 
 TEST_F(RunDriver, ASecondClickDuringTheRunStartsNothing) {

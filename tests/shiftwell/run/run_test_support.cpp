@@ -9,7 +9,7 @@ std::tm fixedTime() { return testsupport::fixedTime(); }
 
 bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
                                        std::string& dataPath, const std::string& newPath) {
-    calls.push_back("CreateNewAndMove(" + oldPath + ")");
+    record("CreateNewAndMove(" + oldPath + ")");
     if (duringRelocation) duringRelocation();
     if (relocationFails) return true;
     if (needsMove) {
@@ -29,12 +29,12 @@ bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
 }
 
 bool RecordingPhases::validateMDB() {
-    calls.push_back("validateMDB[" + context_.m_InstPath + "]");
+    record("validateMDB[" + context_.m_InstPath + "]");
     return invalidData.count(context_.m_InstPath) != 0;
 }
 
 bool RecordingPhases::ReNameMDB() {
-    calls.push_back("ReNameMDB");
+    record("ReNameMDB");
     return context_.m_InstPath == reNameFailsIn;
 }
 

@@ -57,37 +57,39 @@ public:
 
     bool CreateNewAndMove(bool needsMove, std::string& oldPath, std::string& dataPath,
                           const std::string& newPath) override;
-    void SharedDataFolders() override { calls.push_back("SharedDataFolders"); }
+    void SharedDataFolders() override { record("SharedDataFolders"); }
     bool validateMDB() override;
     bool TransferRecords() override {
-        calls.push_back("TransferRecords");
+        record("TransferRecords");
         return context_.m_InstPath == transferFailsIn;
     }
     bool ReNameMDB() override;
-    bool DeleteAtbLayout() override { calls.push_back("DeleteAtbLayout"); return false; }
-    bool DeleteEODFiles() override { calls.push_back("DeleteEODFiles"); return false; }
-    void CloseConnections() override { calls.push_back("CloseConnections"); }
+    bool DeleteAtbLayout() override { record("DeleteAtbLayout"); return false; }
+    bool DeleteEODFiles() override { record("DeleteEODFiles"); return false; }
+    void CloseConnections() override { record("CloseConnections"); }
     void RemoveFolderTree(const std::string& folder, bool removeAll) override {
-        calls.push_back("RemoveFolderTree(" + folder + (removeAll ? ", all)" : ", data)"));
+        record("RemoveFolderTree(" + folder + (removeAll ? ", all)" : ", data)"));
     }
     void CopyQuorvantaToFolder(const std::string& folder) override {
-        calls.push_back("CopyQuorvantaToFolder(" + folder + ")");
+        record("CopyQuorvantaToFolder(" + folder + ")");
     }
-    void AddNewSigSizFiles() override { calls.push_back("AddNewSigSizFiles"); }
+    void AddNewSigSizFiles() override { record("AddNewSigSizFiles"); }
     void CopyDirscoutToFolder(const std::string& folder) override {
-        calls.push_back("CopyDirscoutToFolder(" + folder + ")");
+        record("CopyDirscoutToFolder(" + folder + ")");
     }
-    bool UnZipCHM_Help() override { calls.push_back("UnZipCHM_Help"); return false; }
+    bool UnZipCHM_Help() override { record("UnZipCHM_Help"); return false; }
     shiftwell::WarningChoice frmWarning() override {
-        calls.push_back("frmWarning");
+        record("frmWarning");
         return warningExit ? shiftwell::WarningChoice::Exit : shiftwell::WarningChoice::Continue;
     }
     void frmInfo(const std::vector<std::string>& changeList) override {
-        calls.push_back("frmInfo");
+        record("frmInfo");
         shownReport = changeList;
     }
 
     std::vector<std::string> calls;
+    // Runs after every call is recorded, with its name as recorded.
+    std::function<void(const std::string&)> afterCall;
     std::set<std::string> invalidData;  // m_InstPath values whose validation fails
     std::string reNameFailsIn;          // m_InstPath where ReNameMDB fails
     std::string transferFailsIn;        // m_InstPath where TransferRecords fails
@@ -98,6 +100,10 @@ public:
     std::vector<std::string> shownReport;
 
 private:
+    void record(std::string call) {
+        calls.push_back(call);
+        if (afterCall) afterCall(call);
+    }
     shiftwell::RunContext& context_;
 };
 

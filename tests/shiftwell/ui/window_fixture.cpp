@@ -34,10 +34,7 @@ WindowTest::WindowTest()
     env.settings.download.signingKey = downloadtest::testKeyText();
 }
 
-WindowTest::~WindowTest() {
-    phases.reset();
-    window.reset();
-}
+WindowTest::~WindowTest() { window.reset(); }
 
 shiftwell::ui::frmMain& WindowTest::open() {
     shiftwell::ui::WindowOptions options;
@@ -45,7 +42,6 @@ shiftwell::ui::frmMain& WindowTest::open() {
     options.timer1Milliseconds = 20;
     options.clock = fixedTime;
     window = std::make_unique<shiftwell::ui::frmMain>(env, options);
-    phases = std::make_unique<shiftwell::BuiltPhases>(window->core());
     window->window().setEventPacing(std::chrono::nanoseconds(0));
     EXPECT_TRUE(window->Form_Load());
     window->show();

@@ -1,5 +1,5 @@
 // Shiftwell's real window over a sandbox machine built as mkworld builds it,
-// on the offscreen platform, with the built phases plugged in, message boxes
+// on the offscreen platform, with the run's phases it assembles, message boxes
 // recorded and answered, and the release server on loopback serving the
 // delivered sample program file, signed.
 #pragma once
@@ -17,7 +17,6 @@
 #include "common/qt/testing/window_testing.h"
 #include "frm_main_window.h"
 #include "release_server/release_server.h"
-#include "shiftwell/unattended/built_phases.h"
 #include "world/standard_world.h"
 
 namespace uitest {
@@ -47,7 +46,6 @@ protected:
     platform::Environment env;
     common::qt::testing::RecordingMessageBox boxes;
     std::unique_ptr<shiftwell::ui::frmMain> window;
-    std::unique_ptr<shiftwell::BuiltPhases> phases;
 };
 
 // The button named `name` of a dialog, clicked.

@@ -11,6 +11,7 @@
 #include "folder_list_widget.h"
 #include "frm_info.h"
 #include "frm_warning.h"
+#include "shiftwell/download/frm_msg.h"
 #include "window_fixture.h"
 
 namespace uitest {
@@ -20,9 +21,10 @@ using common::qt::twipsToPixels;
 using shiftwell::Control;
 using Lines = std::vector<std::string>;
 
-QRect pixels(const shiftwell::TwipsRect& r) {
-    return QRect(twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width),
-                 twipsToPixels(r.height));
+// A place in twips drawn at the window's scale.
+QRect pixels(const shiftwell::TwipsRect& r, double scale) {
+    return QRect(twipsToPixels(r.left, scale), twipsToPixels(r.top, scale),
+                 twipsToPixels(r.width, scale), twipsToPixels(r.height, scale));
 }
 
 class Window : public WindowTest {
@@ -32,6 +34,8 @@ protected:
         beginUpgrade();  // the choosing controls on
     }
     shiftwell::TwipsRect place(Control c) const { return window->places()[static_cast<std::size_t>(c)]; }
+    QRect pixelsOf(Control c) const { return pixels(place(c), window->scale()); }
+    int twips(int pixels) const { return common::qt::pixelsToTwips(pixels, window->scale()); }
 };
 
 TEST_F(Window, ControlsBearTheirCaptionsAndLooks) {
@@ -75,23 +79,25 @@ TEST_F(Window, ControlsBearTheirCaptionsAndLooks) {
 }
 
 TEST_F(Window, FirstLayoutPutsContinueLevelWithBeginUpgradeFromTheLeft) {
-    EXPECT_EQ(widget(Control::cmdContinueInstall)->geometry(), QRect(7, 380, 434, 25));
-    EXPECT_EQ(widget(Control::cmdUpdate)->geometry(), QRect(448, 380, 225, 25));
+    EXPECT_EQ(place(Control::cmdContinueInstall), (shiftwell::TwipsRect{100, 5700, 6515, 375}));
+    EXPECT_EQ(place(Control::cmdUpdate), (shiftwell::TwipsRect{6720, 5700, 3375, 375}));
+    EXPECT_EQ(widget(Control::cmdContinueInstall)->geometry(), pixelsOf(Control::cmdContinueInstall));
+    EXPECT_EQ(widget(Control::cmdUpdate)->geometry(), pixelsOf(Control::cmdUpdate));
     EXPECT_EQ(widget(Control::lblStatus)->geometry().bottom(), window->height() - 1);
 }
 
 TEST_F(Window, ResizeMovesTheStatusLineAndKeepsTheAutoListsHeight) {
     window->resize(900, 640);
     QApplication::processEvents();
-    const int outer = window->frameGeometry().width() * 15;
-    EXPECT_EQ(place(Control::lblStatus), (shiftwell::TwipsRect{0, 640 * 15 - 255, outer, 255}));
-    EXPECT_EQ(widget(Control::lblStatus)->geometry(), pixels(place(Control::lblStatus)));
+    const int outer = twips(window->frameGeometry().width());
+    EXPECT_EQ(place(Control::lblStatus), (shiftwell::TwipsRect{0, twips(640) - 255, outer, 255}));
+    EXPECT_EQ(widget(Control::lblStatus)->geometry(), pixelsOf(Control::lblStatus));
     // From the second layout on, the height follows Dir1's.
     EXPECT_EQ(place(Control::lstAutoPaths).height, 4140 - 610);
     window->resize(700, 700);
     QApplication::processEvents();
     EXPECT_EQ(place(Control::lstAutoPaths).height, 4140 - 610);
-    EXPECT_EQ(widget(Control::lstAutoPaths)->geometry(), pixels(place(Control::lstAutoPaths)));
+    EXPECT_EQ(widget(Control::lstAutoPaths)->geometry(), pixelsOf(Control::lstAutoPaths));
 }
 
 TEST_F(Window, MinimisingMovesNothingAndRestoringLaysOutAgain) {
@@ -102,7 +108,8 @@ TEST_F(Window, MinimisingMovesNothingAndRestoringLaysOutAgain) {
     EXPECT_EQ(widget(Control::lblStatus)->geometry(), status);
     window->setWindowState(Qt::WindowNoState);
     QApplication::processEvents();
-    EXPECT_EQ(widget(Control::lblStatus)->geometry().top(), twipsToPixels(window->height() * 15 - 255));
+    EXPECT_EQ(widget(Control::lblStatus)->geometry().top(),
+              twipsToPixels(twips(window->height()) - 255, window->scale()));
 }
 
 TEST_F(Window, ManualModeThroughTheFolderList) {
@@ -154,6 +161,24 @@ TEST_F(Window, CancelAutoStopsTheSearchItInterrupts) {
     EXPECT_FALSE(widget(Control::cmdCancelAuto)->isVisible());
 }
 
+// Every caption of Shiftwell's windows fits its control with this machine's
+// fonts: the main window in both modes, and the three dialogs.
+TEST_F(Window, NoCaptionIsCut) {
+    using common::qt::testing::cutCaptions;
+    EXPECT_EQ(cutCaptions(*window), Lines{});
+    click(Control::optManual);
+    EXPECT_EQ(cutCaptions(*window), Lines{});
+    shiftwell::ui::frmWarning warning;
+    EXPECT_EQ(cutCaptions(warning), Lines{});
+    shiftwell::ui::frmInfo info({"C:\\Program Files\\Quorvanta-01-Stocks"});
+    EXPECT_EQ(cutCaptions(info), Lines{});
+    window->core().sfrmMsg = "Click the download button to start.\r\nThis process could take several "
+                             "minutes. A message will be displayed if a problem is encountered.";
+    shiftwell::download::FrmMsg download(window->core().sfrmMsg, *env.fs, env.programFolder,
+                                         env.settings.download);
+    EXPECT_EQ(cutCaptions(download), Lines{});
+}
+
 TEST(WarningDialog, TextCaptionAndChoices) {
     shiftwell::ui::frmWarning dialog;
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Warning !!!");
@@ -164,7 +189,7 @@ TEST(WarningDialog, TextCaptionAndChoices) {
         shiftwell::WarningChoice choice;
     } cases[] = {{"cmdContinue", shiftwell::WarningChoice::Continue},
                  {"cmdExit", shiftwell::WarningChoice::Exit},
-                 {nullptr, shiftwell::WarningChoice::Continue}};  // closed some other way
+                 {nullptr, shiftwell::WarningChoice::Exit}};  // closed some other way
     for (const auto& c : cases) {
         shiftwell::ui::frmWarning d;
         if (c.button != nullptr) {

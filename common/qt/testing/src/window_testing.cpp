@@ -1,6 +1,10 @@
 #include "common/qt/testing/window_testing.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QListWidget>
+
+#include "common/qt/form_geometry.h"
 
 namespace common::qt::testing {
 
@@ -18,6 +22,20 @@ std::vector<std::string> listLines(const QListWidget& list) {
         lines.push_back(list.item(i)->text().toStdString());
     }
     return lines;
+}
+
+std::vector<std::string> cutCaptions(QWidget& window) {
+    std::vector<std::string> cut;
+    for (const QWidget* control : controlsWithCutCaptions(window)) {
+        QString caption;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            caption = button->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            caption = label->text();
+        }
+        cut.push_back(control->objectName().toStdString() + ": " + caption.toStdString());
+    }
+    return cut;
 }
 
 }  // namespace common::qt::testing

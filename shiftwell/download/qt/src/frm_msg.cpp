@@ -29,10 +29,13 @@ QString boxText(const std::string& text) {
 
 }  // namespace
 
-FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owner)
+FrmMsg::FrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, std::string programFolder,
+               platform::DownloadSettings settings, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      main_(main),
+      sfrmMsg_(sfrmMsg),
+      fs_(fs),
+      programFolder_(std::move(programFolder)),
       settings_(std::move(settings)) {
     setWindowTitle("Instructions");
     setFixedSize(px(8436), px(2844));
@@ -42,6 +45,7 @@ FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owne
     lblMain->setGeometry(place(0, 0, 8520, 1155));
     lblMain->setFrameShape(QFrame::Box);
     lblMain->setWordWrap(true);
+    lblMain->setTextFormat(Qt::PlainText);
     lblMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMain->setAutoFillBackground(true);
     QPalette look = lblMain->palette();
@@ -71,7 +75,7 @@ FrmMsg::FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owne
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     // Load.
-    FillLbl(main_.sfrmMsg);
+    FillLbl(sfrmMsg_);
     openDialog = this;
 }
 
@@ -118,14 +122,15 @@ void FrmMsg::reject() {
 
 void FrmMsg::cmdDownload_Click() {
     cmdDownload->setEnabled(false);
+    cmdExit->setEnabled(false);
     downloading_ = true;
     const std::string address = requestAddress(settings_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     progress->setValue(0);
     progress->setVisible(true);
     QCoreApplication::processEvents();
-    const std::string destination = destinationPath(main_.programFolder());
-    const bool done = DownloadFile(address, destination, main_.fs(),
+    const std::string destination = destinationPath(programFolder_);
+    const bool done = DownloadFile(address, destination, fs_,
                                    DownloadSetup{TransferLimits::from(settings_), settings_.signingKey},
                                    *this);
     downloading_ = false;
@@ -142,7 +147,7 @@ void FrmMsg::cmdDownload_Click() {
 }
 
 void FrmMsg::cmdExit_Click() {
-    main_.sfrmMsg.clear();
+    sfrmMsg_.clear();
     Unload();
 }
 
@@ -153,6 +158,8 @@ void FrmMsg::messageBox(const std::string& text, const std::string& title, BoxIc
     }
     QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
                     QString::fromStdString(title), boxText(text), QMessageBox::Ok, this);
+    // A reply of the server is shown as it came, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -167,9 +174,9 @@ bool FrmMsg::transferGoesOn(std::uint64_t received, std::uint64_t expected) {
     return !unloaded_;
 }
 
-void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner,
-                FrmMsg::BoxHook boxes) {
-    FrmMsg dialog(main, settings, owner);
+void ShowFrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, const std::string& programFolder,
+                const platform::DownloadSettings& settings, QWidget* owner, FrmMsg::BoxHook boxes) {
+    FrmMsg dialog(sfrmMsg, fs, programFolder, settings, owner);
     if (boxes) {
         dialog.setBoxHook(std::move(boxes));
     }

@@ -64,6 +64,18 @@ public:
     void ShowAutoControls();
     ControlState state(Control control) const;
 
+    // --- the run and the end of the program -----------------------------------
+    // Continue: the run, with the selection controls (drive and folder lists,
+    // mode options, both lists, Start Auto Find Path, Continue) disabled
+    // while it lasts and given back as they were when it ends without
+    // closing the window. Nothing while a search or a run goes on.
+    RunOutcome cmdContinueInstall_Click();
+    // Exit or the window closed. True when the main window is unloaded now;
+    // during a run the run is asked to stop, during an auto search the
+    // search, and the window is unloaded once it has.
+    bool QueryUnload();
+    bool searching() const { return searching_; }
+
     // --- discovery -----------------------------------------------------------
     void optAuto_Click();
     void optManual_Click();
@@ -89,6 +101,9 @@ private:
     void selectionListClick(common::ListBox& list);
     void paceEvents();
     void chooseOption(bool autoMode);
+    // True while a run goes on: the operator's choices then change nothing.
+    bool runUnderWay() const { return main_.runUnderWay(); }
+    void giveBackBeginUpgrade();
 
     FrmMain& main_;
     WindowView& view_;
@@ -96,6 +111,8 @@ private:
     std::array<ControlState, kControlCount> states_{};
     bool autoChosen_ = true;
     bool timer1_ = false;
+    bool searching_ = false;
+    bool exitAfterSearch_ = false;
     std::optional<char> drive_;
     std::chrono::nanoseconds pacing_ = kEventPacing;
     std::chrono::steady_clock::time_point lastEvents_{};

@@ -6,7 +6,8 @@
 // The walkers see what the Windows directory search sees without the hidden
 // and system attributes, never enter a folder that is a link, pass over any
 // entry that fails and let pending window events run after every entry.
-// While m_CancelAutoFl is set they return at once.
+// Once the run is asked to stop (RunContext::RequestStop) they return before
+// their next entry; the copies not yet in place are then dropped.
 #pragma once
 
 #include <string>
@@ -36,7 +37,7 @@ public:
 private:
     enum class Listing { FilesAndFolders, FoldersOnly };
     std::vector<platform::DirEntry> visibleEntries(const std::string& folder, Listing listing);
-    bool cancelled();
+    bool stopped() const;
     void copyTree(std::size_t rootLength, const std::string& source, const std::string& destRoot,
                   bool dataOnly);
 

@@ -52,6 +52,9 @@ public:
     // Flushes and renames every pending copy; returns how many failed (their
     // temporary files are removed, their sources stay out of the ledger).
     std::size_t commit();
+    // Drops every pending copy: its temporary file is removed, its source
+    // stays out of the ledger (a run that stops keeps its old files).
+    void discard();
 
     void setFault(CopyFault fault) { fault_ = std::move(fault); }
 

@@ -43,6 +43,7 @@ enum class RunEnd {
     Planned,           // a planning run stopped after the path phase
     Completed,         // the run reached its end; the window closed
     AlreadyRunning,    // a run was under way; this click started nothing
+    Stopped,           // Exit during the run: it stopped at a safe point; the window closed
 };
 
 struct RunOutcome {
@@ -63,17 +64,15 @@ struct RunOptions {
     bool planOnly = false;
 };
 
-// Result of a folder chosen in manual mode.
-enum class ChosenFolder { Added, AlreadyListed, MissingFiles };
-
 class FrmMain : public RunContext {
 public:
     // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
     FrmMain(platform::FileSystem& fs, const platform::SpecialFolders& special,
             std::string programFolder, RunView& view, UpgradeLog::Clock clock = {});
 
-    // Plugs in built phases; parts left null keep the unbuilt ones.
-    void setPhases(const RunPhases& phases);
+    // Plugs in the phases (the run's assembly does). A run goes past its
+    // path phase only with all of them (a planning run may do without).
+    void setPhases(const RunPhases& phases) { phases_ = phases; }
     // A dry run changes nothing on disk: no log, no deletions at start-up
     // or shut-down.
     void setDryRun(bool dryRun);
@@ -122,27 +121,27 @@ public:
                                                   const std::string& name);
     void ProbeGblFiles(std::string_view path);
 
-    // --- selection lists (manual mode) -------------------------------------
-    // A folder opened in the folder list while manual mode is on.
-    ChosenFolder ChooseManualFolder(const std::string& path);
-    // A click (or tick) on a selection list.
-    void SelectionListClick(common::ListBox& list);
-
     // --- program run ---------------------------------------------------------
     // Start-up up to the first change list: current directory, tables,
     // m_AppPath, removal of an old program file. False (with a message box)
     // when that file cannot be removed.
     bool StartUp();
-    // The Click handler of cmdContinueInstall: the upgrade run.
+    // The Click handler of cmdContinueInstall: the upgrade run. It works on
+    // its own copy of the ticked entries, taken when it starts.
     RunOutcome cmdContinueInstall_Click(const RunOptions& options = {});
+    bool runUnderWay() const { return running_; }
+    // Exit during a run: the run is asked to stop (RequestStop) and a run
+    // dialog on the screen is unloaded, so that the run reaches its next
+    // safe point; it then ends and unloads the main window.
+    void StopRun();
     // Unloading the main window: shut-down, after which the program ends.
     void UnloadMainWindow();
 
 private:
     RunOutcome runUpgrade(const RunOptions& options);
     common::ListBox* selectionList();
-    bool warnedOfGblFiles(const common::ListBox& list);
-    bool buildPathTable(const common::ListBox& list);
+    bool warnedOfGblFiles(const std::vector<std::string>& ticked);
+    bool buildPathTable(const std::vector<std::string>& ticked);
     bool nameDestinations(const std::string& programFiles);
     bool dataFoldersApart();
     void sortRemovalLists();
@@ -150,11 +149,14 @@ private:
     void removeCopiedAway();
     void removeTree(const std::string& folder, bool removeAll);
     void recordInstallations();
-    void leaveInstallations(std::size_t rowIndex, RunOutcome& outcome);
+    void markNotReached(std::size_t firstRow);
     bool isDataFolder(const std::string& folder) const;
-    void upgradeEachInstallation(const common::ListBox& list, RunOutcome& outcome);
+    void upgradeEachInstallation(std::size_t tickedCount, RunOutcome& outcome);
+    bool upgradeInstallation(std::size_t rowIndex, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
+    RunOutcome stopped();
+    bool phasesPluggedIn() const;
     void DeleteTempFiles();
 
     RunPhases phases_;

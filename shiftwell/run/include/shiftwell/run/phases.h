@@ -2,20 +2,15 @@
 // provides them. The run driver owns their order and its reaction to their
 // results; each phase is plugged in by the library that builds it.
 //
-// Until a phase is built the run uses unbuiltPhases(): every operation there
-// throws NotBuiltError naming itself, and the driver ends the run with that
-// message (reported and shown in a message box). Nothing ever pretends to
-// have done a phase's work.
-//
 // A phase object is made with the RunContext it works in (m_InstPath, the
 // progress channel, the change report, the file system, Shiftwell's folder),
 // owns whatever state of its own it needs (the migration its connections),
-// and is plugged in with FrmMain::setPhases; parts left null stay unbuilt.
+// and is plugged in with FrmMain::setPhases (the run's assembly does that for
+// both front ends).
 //
 // Failure flags follow the routines' convention: true = failed.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,19 +73,10 @@ public:
 };
 
 struct RunPhases {
-    RelocationPhases* relocation;
-    MigrationPhases* migration;
-    DeploymentPhases* deployment;
-    RunDialogs* dialogs;
+    RelocationPhases* relocation = nullptr;
+    MigrationPhases* migration = nullptr;
+    DeploymentPhases* deployment = nullptr;
+    RunDialogs* dialogs = nullptr;
 };
-
-// Thrown by an operation whose phase is not built into this program yet.
-class NotBuiltError : public std::runtime_error {
-public:
-    explicit NotBuiltError(const std::string& operation);
-};
-
-// Phases that are not built yet: every operation throws NotBuiltError.
-RunPhases unbuiltPhases();
 
 }  // namespace shiftwell

@@ -10,6 +10,7 @@
 // status line and write it to the upgrade log, in that order.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ namespace shiftwell {
 // Title of message boxes that name none.
 inline constexpr char kProgramTitle[] = "QuorvantaUpgrade";
 
+// Thrown from a safe point of a phase once the run was asked to stop (where
+// returning is not enough to unwind it). The phase that throws it has closed
+// what it opened; the run ends without a message.
+class RunStopped : public std::runtime_error {
+public:
+    RunStopped() : std::runtime_error("The run was asked to stop") {}
+};
+
 class RunContext {
 public:
     // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
@@ -41,7 +50,7 @@ public:
     // installation log first (CloseInstLog), so the next line opens the new one.
     std::string m_InstPath;
     std::string m_AppPath;         // Shiftwell's folder with a trailing "\"
-    bool m_CancelAutoFl = false;   // "Cancel Auto" was pressed: the folder walkers stop
+    bool m_CancelAutoFl = false;   // "Cancel Auto" was pressed: the auto search stops
     bool m_GblFoundFl = false;     // *.GBL files were found in a selected installation
     std::vector<std::string> ChangeList;  // the change report, index 0 first
     common::ListBox lstProcessing;
@@ -82,6 +91,15 @@ public:
     const std::string& lblCurrentlySelected() const { return lblCurrentlySelected_; }
     const std::string& lblAutoFind() const { return lblAutoFind_; }
 
+    // --- stop request ----------------------------------------------------------
+    // Exit, or the window closed, while a run is under way: the run stops at
+    // its next safe point (between two files of a walker, two records of the
+    // transfer, two phases), never inside a copy or a database write. Apart
+    // from the search's m_CancelAutoFl, which never reaches a run. A second
+    // request changes nothing.
+    void RequestStop() { stopRequested_ = true; }
+    bool stopRequested() const { return stopRequested_; }
+
     // --- file routines -------------------------------------------------------
     // Whether a visible file (or folder) matches; an error goes to the
     // status line and answers false.
@@ -110,6 +128,7 @@ private:
     std::string lblStatus_ = "Status...";
     std::string lblCurrentlySelected_;
     std::string lblAutoFind_;
+    bool stopRequested_ = false;
 };
 
 }  // namespace shiftwell

@@ -54,7 +54,4 @@ private:
     GblAnswer answer_;
 };
 
-// The text frmWarning shows.
-std::string gblWarningText();
-
 }  // namespace shiftwell

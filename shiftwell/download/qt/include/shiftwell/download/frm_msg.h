@@ -4,9 +4,10 @@
 // sfrmMsg. It never closes itself after a download: the main window's
 // Timer1 finds the file and unloads it.
 //
-// While a transfer runs the dialog keeps painting, a progress bar shows the
-// bytes received of those expected, and "Exit Upgrade Program" stays
-// available: it stops the transfer, and nothing is written.
+// While a transfer runs the dialog keeps painting and a progress bar shows
+// the bytes received of those expected; both buttons are off. Should the
+// dialog be unloaded meanwhile (the main window's timer), the transfer stops
+// and nothing is written. Texts from the server are shown as plain text.
 #pragma once
 
 #include <QDialog>
@@ -15,7 +16,7 @@
 
 #include "platform/settings.h"
 #include "shiftwell/download/download_outlet.h"
-#include "shiftwell/run/frm_main.h"
+#include "platform/file_system.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +26,11 @@ namespace shiftwell::download {
 
 class FrmMsg final : public QDialog, private DownloadOutlet {
 public:
-    FrmMsg(FrmMain& main, platform::DownloadSettings settings, QWidget* owner = nullptr);
+    // sfrmMsg: the main window's message, shown at load and emptied when the
+    // operator leaves with Exit; the file goes into programFolder (a
+    // Windows path) through fs. sfrmMsg and fs must outlive the dialog.
+    FrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, std::string programFolder,
+           platform::DownloadSettings settings, QWidget* owner = nullptr);
     ~FrmMsg() override;
 
     // Sets lblMain to `text`.
@@ -59,7 +64,9 @@ private:
     void messageBox(const std::string& text, const std::string& title, BoxIcon icon) override;
     bool transferGoesOn(std::uint64_t received, std::uint64_t expected) override;
 
-    FrmMain& main_;
+    std::string& sfrmMsg_;
+    platform::FileSystem& fs_;
+    std::string programFolder_;
     platform::DownloadSettings settings_;
     BoxHook boxHook_;
     bool downloading_ = false;
@@ -67,10 +74,11 @@ private:
 };
 
 // Shows frmMsg modally over the main window; returns when the dialog has
-// been unloaded. The caller then reads main.sfrmMsg: empty means the operator
+// been unloaded. The caller then reads sfrmMsg: empty means the operator
 // left, and the program ends. `boxes`, when given, takes the dialog's
 // message boxes.
-void ShowFrmMsg(FrmMain& main, const platform::DownloadSettings& settings, QWidget* owner,
+void ShowFrmMsg(std::string& sfrmMsg, platform::FileSystem& fs, const std::string& programFolder,
+                const platform::DownloadSettings& settings, QWidget* owner,
                 FrmMsg::BoxHook boxes = {});
 
 }  // namespace shiftwell::download

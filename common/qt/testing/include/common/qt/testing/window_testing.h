@@ -1,5 +1,5 @@
 // Helpers for tests of the windows: a message box that records instead of
-// showing, and the lines of a list as texts.
+// showing, the lines of a list as texts, and captions cut by their places.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include "common/qt/message_box.h"
 
 class QListWidget;
+class QWidget;
 
 namespace common::qt::testing {
 
@@ -28,5 +29,9 @@ public:
 };
 
 std::vector<std::string> listLines(const QListWidget& list);
+
+// The controls of `window` whose caption is cut by the place they have
+// (common::qt::controlsWithCutCaptions), each as "name: caption".
+std::vector<std::string> cutCaptions(QWidget& window);
 
 }  // namespace common::qt::testing

@@ -102,7 +102,20 @@ void WindowCore::cmdUpdate_Click() {
         timer1_ = false;
         view_.timerEnabled(false);
         main_.UnloadMainWindow();
+        return;
     }
+    // Closed some other way (Escape) before a program file came: the window
+    // is as it was before Begin Upgrade, and the operator may begin again.
+    if (timer1_ && MainExeMissing()) {
+        giveBackBeginUpgrade();
+    }
+}
+
+void WindowCore::giveBackBeginUpgrade() {
+    timer1_ = false;
+    view_.timerEnabled(false);
+    main_.SetLabel(LabelId::CurrentlySelected, "");
+    set(Control::cmdUpdate, std::nullopt, true);
 }
 
 void WindowCore::Timer1_Tick() {
@@ -118,8 +131,7 @@ void WindowCore::Timer1_Tick() {
     main_.BusyPointer(false);
     timer1_ = false;
     view_.timerEnabled(false);
-    main_.SetLabel(LabelId::CurrentlySelected,
-                   "Found: " + folder + (folder.back() == '\\' ? "" : "\\") + kProgramFileName);
+    main_.SetLabel(LabelId::CurrentlySelected, "Found: " + folder + "\\" + kProgramFileName);
     view_.unloadDownloadDialog();
     main_.MsgBox(kAutoFindDefault);
     const ControlState start = state(Control::cmdStartAuto);

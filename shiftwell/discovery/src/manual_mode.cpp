@@ -3,8 +3,9 @@
 // enables cmdContinueInstall while an entry is ticked.
 #include <string>
 
+#include "shiftwell/discovery/manual_mode.h"
+
 #include "platform/win_path.h"
-#include "shiftwell/run/frm_main.h"
 
 namespace shiftwell {
 namespace {
@@ -22,43 +23,43 @@ std::string fileInFolder(const std::string& folder, const char* name) {
 
 }  // namespace
 
-ChosenFolder FrmMain::ChooseManualFolder(const std::string& path) {
-    SetSelectedLblNormal();
+ChosenFolder ChooseManualFolder(FrmMain& main, const std::string& path) {
+    main.SetSelectedLblNormal();
     for (const char* marker : {"Quorvanta.Exe", "Quorvanta.mdb"}) {
-        if (!fileExist(fileInFolder(path, marker))) {
-            SetSelectedLblError();
-            SetLabel(LabelId::CurrentlySelected, kMissingFiles);
+        if (!main.fileExist(fileInFolder(path, marker))) {
+            main.SetSelectedLblError();
+            main.SetLabel(LabelId::CurrentlySelected, kMissingFiles);
             return ChosenFolder::MissingFiles;
         }
     }
     const std::string_view trimmed = platform::trimTrailingBlanks(path);
-    for (std::size_t i = 0; i < lstDestination.count(); ++i) {
-        if (lstDestination.text(i) == trimmed) {
+    for (std::size_t i = 0; i < main.lstDestination.count(); ++i) {
+        if (main.lstDestination.text(i) == trimmed) {
             const std::string message =
-                "This path has already been added to list: " + lstDestination.text(i);
-            AddProcessingItem(message);
-            WriteLog(message);
+                "This path has already been added to list: " + main.lstDestination.text(i);
+            main.AddProcessingItem(message);
+            main.WriteLog(message);
             return ChosenFolder::AlreadyListed;
         }
     }
-    lstDestination.addItem(path);
-    SetLabel(LabelId::CurrentlySelected, path);
-    AddProcessingItem("Adding Path: " + path);
-    WriteLog("Adding Path: " + path);
-    common::SetListboxScrollbar(lstDestination);
+    main.lstDestination.addItem(path);
+    main.SetLabel(LabelId::CurrentlySelected, path);
+    main.AddProcessingItem("Adding Path: " + path);
+    main.WriteLog("Adding Path: " + path);
+    common::SetListboxScrollbar(main.lstDestination);
     return ChosenFolder::Added;
 }
 
-void FrmMain::SelectionListClick(common::ListBox& list) {
+void SelectionListClick(FrmMain& main, common::ListBox& list) {
     const int current = list.currentIndex();
-    SetLabel(LabelId::CurrentlySelected,
+    main.SetLabel(LabelId::CurrentlySelected,
              current == -1 ? std::string() : list.text(static_cast<std::size_t>(current)));
     if (current == -1) {
         return;
     }
-    EnableContinueInstall(false);
+    main.EnableContinueInstall(false);
     if (list.anyTicked()) {
-        EnableContinueInstall(true);
+        main.EnableContinueInstall(true);
     }
 }
 

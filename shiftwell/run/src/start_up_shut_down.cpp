@@ -55,11 +55,15 @@ void FrmMain::UnloadMainWindow() {
         return;
     }
     closed_ = true;
-    phases_.migration->CloseConnections();
+    if (phases_.migration != nullptr) {
+        phases_.migration->CloseConnections();
+    }
     if (!dryRun_) {
         DeleteTempFiles();
     }
-    phases_.dialogs->unloadAll();
+    if (phases_.dialogs != nullptr) {
+        phases_.dialogs->unloadAll();
+    }
     log().finish();
     view().mainWindowClosed();
 }
