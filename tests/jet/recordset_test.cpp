@@ -219,4 +219,38 @@ TEST(Database, TableLookupErrors) {
     EXPECT_FALSE(storage->eof());
 }
 
+// Names of tables and columns: ASCII letters by their lower case, every
+// other letter by Unicode case folding, also where an ASCII prefix is
+// followed by letters that fold to ASCII or to more than one letter.
+TEST(TableDefinition, NamesCompareWithoutRegardToCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Price", "price", true},
+        {"Price", "PRICE", true},
+        {"Price", "Prices", false},
+        {"Prices", "Price", false},
+        {"Price", "Prize", false},
+        {"", "", true},
+        {"", "a", false},
+        {"A_1", "a_1", true},
+        {"A_1", "a_2", false},
+        {"Äpfel", "äPFEL", true},
+        {"straße", "STRASSE", true},   // ß folds to ss
+        {"STRASSE", "straße", true},
+        {"strasse", "STRAẞE", true},
+        {"Kelvin k", "KELVIN \u212A", true},  // the Kelvin sign folds to k
+        {"Kelvin x", "KELVIN \u212A", false},
+        {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},
+        {"ab\xff", "ab\xff", true},  // not UTF-8
+        {"ab\xff", "ab\xfe", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(jet::equalsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    }
+}
+
 }  // namespace

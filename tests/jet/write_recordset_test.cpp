@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "jet/database.h"
 #include "jet/recordset.h"
@@ -267,6 +268,45 @@ TEST(JetRecordsetWrite, DeleteInTablesMadeByAccess) {
     auto db = jet::Database::open(moved);
     ASSERT_TRUE(db.ok());
     EXPECT_EQ((*db)->tableDefinition("Table1")->rowCount, 6u);
+}
+
+// Two recordsets adding to one table in turn: each Update takes a page
+// with room that the other one may have filled meanwhile, so it looks
+// again; the table then has the pages one recordset adding the same rows
+// would have made, and every row.
+TEST(JetRecordsetWrite, RecordsetsAddingInTurnFillThePagesOneWould) {
+    constexpr int kRows = 160;  // about ten data pages of these rows
+    auto addRows = [](jet::Database& db, bool inTurn) {
+        auto first = db.openRecordset("Orders", jet::LockType::Optimistic);
+        auto second = db.openRecordset("Orders", jet::LockType::Optimistic);
+        ASSERT_TRUE(first.ok() && second.ok());
+        for (int i = 0; i < kRows; ++i) {
+            jet::Recordset& rs = inTurn && i % 2 == 1 ? *second : *first;
+            ASSERT_TRUE(rs.addNew().ok());
+            ASSERT_TRUE(rs.setField("Qty", jet::Value::longInteger(i)).ok());
+            ASSERT_TRUE(rs.setField("Plain", jet::Value::text(std::string(200, static_cast<char>('a' + i % 26)))).ok());
+            jet::Status stored = rs.update();
+            ASSERT_TRUE(stored.ok()) << stored.error().message();
+        }
+    };
+    ScratchDir oneDir("rs-one");
+    ScratchDir twoDir("rs-two");
+    const std::string one = createOrders(oneDir, 0);
+    const std::string two = createOrders(twoDir, 0);
+    for (const auto& [path, inTurn] : {std::pair{one, false}, std::pair{two, true}}) {
+        auto db = openWritable(path);
+        ASSERT_TRUE(db);
+        addRows(*db, inTurn);
+        ASSERT_TRUE(db->close().ok());
+    }
+    EXPECT_EQ(std::filesystem::file_size(two), std::filesystem::file_size(one));
+    const Output exported = jetExport(two, "Orders");
+    EXPECT_EQ(firstDifference(jetExport(one, "Orders").out, exported.out), "");
+    EXPECT_EQ(std::count(exported.out.begin(), exported.out.end(), '\n'), kRows + 1);
+    EXPECT_EQ(jettool("check " + shellQuoted(two)).status, 0);
+    auto reopened = jet::Database::open(two);
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ((*reopened)->tableDefinition("Orders")->rowCount, static_cast<uint32_t>(kRows));
 }
 
 TEST(JetRecordsetWrite, Errors) {

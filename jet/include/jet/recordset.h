@@ -106,6 +106,10 @@ private:
     std::vector<size_t> offsetScratch_;  // reused by the row decoder
     LockType lock_ = LockType::ReadOnly;
     std::optional<std::vector<Value>> pendingRecord_;  // between addNew and update
+    // What the write operations keep from one call to the next
+    // (src/write/recordset.cpp).
+    struct WriteCache;
+    std::shared_ptr<WriteCache> writeCache_;
 };
 
 }  // namespace jet

@@ -205,10 +205,18 @@ std::string caseFolded(std::string_view text) {
 }  // namespace
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    // ASCII letters compare by their lower case. A pair of ASCII letters
+    // that differ decides it: up to there both texts fold to the same
+    // prefix, and folding gives an ASCII letter its lower case.
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common; ++i) {
+        const char x = a[i];
+        const char y = b[i];
+        if (((static_cast<unsigned char>(x) | static_cast<unsigned char>(y)) & 0x80) != 0) break;
+        if (asciiLower(x) != asciiLower(y)) return false;
     }
+    if (i == common && isAscii(a.substr(i)) && isAscii(b.substr(i))) return a.size() == b.size();
     // Every other letter by Unicode case folding (Ä and ä, Σ and σ and ς).
     return caseFolded(a) == caseFolded(b);
 }

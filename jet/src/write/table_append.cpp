@@ -86,15 +86,21 @@ void TableAppender::assignAutoNumbers(std::span<Value> values) {
     }
 }
 
+bool TableAppender::isOwnDataPage(uint32_t number) {
+    if (number >= pages_.pageCount()) return false;
+    Page page = pages_.read(number);
+    return page.type() == page_type::kData && DataPage(page, pages_.layout()).owner() == def_.firstPage &&
+           usageMapHas(pages_, def_.usageMap, number);
+}
+
 uint32_t TableAppender::findPageWithRoom() {
+    if (preferred_ != 0 && preferred_ < pages_.pageCount() && usageMapHas(pages_, def_.freeMap, preferred_) &&
+        isOwnDataPage(preferred_)) {
+        return preferred_;
+    }
     std::vector<uint32_t> listed = usageMapPages(pages_, def_.freeMap);
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-        if (*it >= pages_.pageCount()) continue;
-        Page page = pages_.read(*it);
-        if (page.type() == page_type::kData && DataPage(page, pages_.layout()).owner() == def_.firstPage &&
-            usageMapHas(pages_, def_.usageMap, *it)) {
-            return *it;
-        }
+        if (isOwnDataPage(*it)) return *it;
     }
     return 0;
 }

@@ -45,6 +45,14 @@ public:
     // takes the new pages out of the file's free-page map.
     void finish();
 
+    // The page to try first for the next record (the one a previous
+    // appender filled last). It is taken only if it still is a data page
+    // of the table listed in both its maps, as a page found in the free
+    // map would be.
+    void preferPage(uint32_t page) { preferred_ = page; }
+    // The data page the last record went to (0 before the first).
+    uint32_t currentPage() const { return currentPage_; }
+
     uint32_t appended() const { return appended_; }
     uint32_t autoNumber() const { return autoNumber_; }
 
@@ -53,6 +61,8 @@ public:
 
 private:
     uint32_t findPageWithRoom();
+    // A data page of this table that its usage map lists.
+    bool isOwnDataPage(uint32_t page);
     uint32_t newDataPage();
     uint32_t newLongValuePage(const Column& column);
     const LongValueMaps* mapsOf(const Column& column) const;
@@ -63,6 +73,7 @@ private:
     std::vector<LongValueMaps> longValueMaps_;
     uint32_t firstNewPage_;
     uint32_t currentPage_ = 0;  // 0: not chosen yet
+    uint32_t preferred_ = 0;
     bool searched_ = false;
     std::map<uint16_t, uint32_t> longValuePages_;  // column number: its page with room
     uint32_t appended_ = 0;

@@ -51,17 +51,19 @@ void WriteTransaction::checkPage(uint32_t page) const {
 Page WriteTransaction::read(uint32_t page) {
     checkPage(page);
     auto found = dirty_.find(page);
-    if (found != dirty_.end()) return Page(page, found->second);
+    if (found != dirty_.end()) return Page(page, found->second.bytes);
     return file_.page(page);
 }
 
 MutablePage WriteTransaction::modify(uint32_t page) {
     checkPage(page);
     auto found = dirty_.find(page);
-    if (found != dirty_.end()) return MutablePage(page, found->second);
+    if (found != dirty_.end()) return MutablePage(page, found->second.bytes);
     Page current = file_.page(page);
     Bytes copy = std::make_shared<std::vector<uint8_t>>(current.bytes().begin(), current.bytes().end());
-    dirty_[page] = copy;
+    // The handle keeps the bytes the file holds: the page cache replaces
+    // its entry on a write instead of changing it.
+    dirty_[page] = Changed{copy, std::move(current)};
     if (page >= originalCount_) ++dirtyNewPages_;
     return MutablePage(page, copy);
 }
@@ -69,9 +71,9 @@ MutablePage WriteTransaction::modify(uint32_t page) {
 MutablePage WriteTransaction::replace(uint32_t page) {
     checkPage(page);
     auto found = dirty_.find(page);
-    if (found != dirty_.end()) return MutablePage(page, found->second);
+    if (found != dirty_.end()) return MutablePage(page, found->second.bytes);
     Bytes fresh = blankPage();
-    dirty_[page] = fresh;
+    dirty_[page] = Changed{fresh, Page()};
     if (page >= originalCount_) ++dirtyNewPages_;
     return MutablePage(page, fresh);
 }
@@ -79,7 +81,7 @@ MutablePage WriteTransaction::replace(uint32_t page) {
 uint32_t WriteTransaction::allocate() {
     if (dirtyNewPages_ >= kNewPagesHeldInMemory) spillNewPages();
     uint32_t page = nextPage_++;
-    dirty_[page] = blankPage();
+    dirty_[page] = Changed{blankPage(), Page()};
     ++dirtyNewPages_;
     return page;
 }
@@ -92,8 +94,9 @@ WriteTransaction::Bytes WriteTransaction::blankPage() {
     return page;
 }
 
-void WriteTransaction::spillNewPages() {
+bool WriteTransaction::spillNewPages() {
     // Runs of consecutive pages go out together.
+    bool wrote = false;
     std::vector<std::span<const uint8_t>> run;
     uint32_t runFirst = 0;
     for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end(); ++it) {
@@ -102,48 +105,93 @@ void WriteTransaction::spillNewPages() {
             run.clear();
         }
         if (run.empty()) runFirst = it->first;
-        run.push_back(*it->second);
+        run.push_back(*it->second.bytes);
+        wrote = true;
     }
     if (!run.empty()) file_.writePages(runFirst, run);
     // A page whose handle is still held may change again: it stays, to be
     // written once more.
     dirtyNewPages_ = 0;
     for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end();) {
-        if (it->second.use_count() > 1) {
+        if (it->second.bytes.use_count() > 1) {
             ++dirtyNewPages_;
             ++it;
         } else {
-            if (blank_.size() < kNewPagesHeldInMemory) blank_.push_back(std::move(it->second));
+            if (blank_.size() < kNewPagesHeldInMemory) blank_.push_back(std::move(it->second.bytes));
             it = dirty_.erase(it);
         }
     }
+    return wrote;
 }
 
 void WriteTransaction::commit() {
     try {
-        spillNewPages();
-        file_.flush();
+        // New pages reach the file before any page that links them. Only
+        // then is a flush between the two kinds of write needed: with no
+        // new page, nothing written later can name a page that is not
+        // there yet, so one flush at the end keeps the same guarantee.
+        if (spillNewPages()) file_.flush();
     } catch (const IoError&) {
         rollback();
         throw;
     }
-    std::vector<uint32_t> order;
-    for (const auto& [number, bytes] : dirty_) order.push_back(number);
-    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        return writeRank(a, *dirty_[a], layout_) < writeRank(b, *dirty_[b], layout_);
+    writeChangedPages();
+    dirty_.clear();
+    dirtyNewPages_ = 0;
+    originalCount_ = nextPage_ = file_.pageCount();
+    open_ = false;
+}
+
+void WriteTransaction::writeChangedPages() {
+    // The pages the file held that differ from it now, by their step and
+    // number. New pages are left out: the spill has just written them as
+    // they are, and nothing changed them since.
+    struct Pending {
+        int rank;
+        uint32_t number;
+        Changed* page;
+    };
+    std::vector<Pending> order;
+    for (auto& [number, changed] : dirty_) {
+        if (number >= originalCount_) continue;
+        if (changed.before.bytes().empty()) changed.before = file_.page(number);
+        const std::span<const uint8_t> before = changed.before.bytes();
+        if (std::equal(before.begin(), before.end(), changed.bytes->begin(), changed.bytes->end())) continue;
+        order.push_back({writeRank(number, *changed.bytes, layout_), number, &changed});
+    }
+    std::sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.number < b.number;
     });
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> written;
+    // Pages of one step have no order among them: neighbours go out in one
+    // write. Each is counted as written (to be put back on a refusal)
+    // before its write starts, as a refused write may have changed part of
+    // it.
+    std::vector<const Pending*> written;
     try {
-        for (uint32_t number : order) {
-            Page before = file_.page(number);
-            written.emplace_back(number, std::vector<uint8_t>(before.bytes().begin(), before.bytes().end()));
-            file_.writePage(number, *dirty_[number]);
+        std::vector<std::span<const uint8_t>> run;
+        for (size_t first = 0; first < order.size();) {
+            size_t end = first + 1;
+            while (end < order.size() && order[end].rank == order[first].rank &&
+                   order[end].number == order[end - 1].number + 1) {
+                ++end;
+            }
+            run.clear();
+            for (size_t i = first; i < end; ++i) {
+                written.push_back(&order[i]);
+                run.push_back(*order[i].page->bytes);
+            }
+            if (run.size() == 1) {
+                file_.writePage(order[first].number, run.front());
+            } else {
+                file_.writePages(order[first].number, run);
+            }
+            first = end;
         }
         file_.flush();
     } catch (const IoError&) {
         for (auto it = written.rbegin(); it != written.rend(); ++it) {
             try {
-                file_.writePage(it->first, it->second);
+                file_.writePage((*it)->number, (*it)->page->before.bytes());
             } catch (const JetError&) {
                 // keep restoring the others
             }
@@ -155,10 +203,6 @@ void WriteTransaction::commit() {
         rollback();
         throw;
     }
-    dirty_.clear();
-    dirtyNewPages_ = 0;
-    originalCount_ = nextPage_ = file_.pageCount();
-    open_ = false;
 }
 
 void WriteTransaction::rollback() {
