@@ -5,6 +5,7 @@
 
 #include "jet/error.h"
 #include "read/index_tree.h"
+#include "write/index_invariants.h"
 #include "write/usage_map.h"
 
 namespace jet::wr {
@@ -169,10 +170,18 @@ void IndexBTree::insert(std::string_view entry) {
         const size_t slot = --last_.slots.back();
         last_.pages.back() = childOf(last_.nodes[last_.nodes.size() - 2]->entries[slot]);
         last_.nodes.back() = &load(last_.pages.back());
-        position = last_.nodes.back()->entries.size();
+        const IndexNode& before = *last_.nodes.back();
+        position = before.entries.size();
+        if (!before.entries.empty() && bytesBefore(entry, before.entries.back())) {
+            throw FormatError("index node page " + std::to_string(last_.pages[last_.pages.size() - 2]) +
+                              " names page " + std::to_string(before.number) +
+                              " with an entry that is not that page's last");
+        }
     }
     IndexNode& leaf = *last_.nodes.back();
     leaf.entries.insert(position, entry);
+    checkEntryOrder("IndexBTree::insert", leaf, position == 0 ? 0 : position - 1,
+                    std::min(position + 2, leaf.entries.size()));
     insertedLeaf_ = &leaf;
     insertedAt_ = position;
     insertedShape_ = shape_;
@@ -228,6 +237,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
                 return;
             }
             const std::vector<size_t> cuts = cutsFor(node, insertedAt);
+            checkCuts("IndexBTree::cutsFor", node, cuts, pages_.layout());
             // A leaf that grew at its end and gave the new entry a page of
             // its own is done with while keys rise: written and forgotten,
             // so that a long run of appends holds only the pages it is at.
@@ -239,6 +249,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             parent.entries.replace(slot, entryAbove(node));
             for (size_t i = 0; i < made.size(); ++i) parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
             if (leftBehind) {
+                checkFitsPage("IndexBTree::settle", node, pages_.layout());
                 writeIndexNode(pages_, node, tablePage_);
                 const uint32_t number = node.number;
                 nodes_.erase(number);
@@ -359,6 +370,7 @@ std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<si
 // the node above them.
 void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     const std::vector<size_t> cuts = cutsFor(root, insertedAt);
+    checkCuts("IndexBTree::cutsFor", root, cuts, pages_.layout());
     IndexNode first;
     first.number = newPage();
     first.leaf = root.leaf;
@@ -421,6 +433,8 @@ void IndexBTree::flush() {
     for (auto& [number, held] : nodes_) {
         IndexNode& node = held.node;
         if (!node.changed) continue;
+        checkFitsPage("IndexBTree::flush", node, pages_.layout());
+        if (node.leaf) checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
         writeIndexNode(pages_, node, tablePage_);
         node.changed = false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace jet::wr {
 
@@ -13,6 +14,23 @@ constexpr size_t kFirstBytes = 4096;
 constexpr size_t kFirstEntries = 256;
 
 }  // namespace
+
+void IndexEntries::checkEntry(std::string_view routine, size_t at) const {
+    if (at >= size()) {
+        invariantBroken(routine, "entry " + std::to_string(at) + " does not exist (" + std::to_string(size()) +
+                                     " entries)");
+    }
+}
+
+void IndexEntries::checkOverwrite(size_t at, size_t length) const {
+    checkEntry("IndexEntries::overwrite", at);
+    const size_t entryLength = ends_[at] - start(at);
+    if (length > entryLength) {
+        invariantBroken("IndexEntries::overwrite", std::to_string(length) + " bytes written over entry " +
+                                                       std::to_string(at) + " of " + std::to_string(entryLength) +
+                                                       " bytes");
+    }
+}
 
 // Modulo 2^32: a shift down adds its complement. Eight ends a step, in
 // plain unsigned words, so that the compiler adds them as one vector.
@@ -54,6 +72,12 @@ void IndexEntries::closeGap() {
 }
 
 void IndexEntries::insert(size_t at, std::string_view entry) {
+    if constexpr (kCheckInvariants) {
+        if (at > size()) {
+            invariantBroken("IndexEntries::insert", "position " + std::to_string(at) + " lies past the end of " +
+                                                        std::to_string(size()) + " entries");
+        }
+    }
     if (ends_.size() == ends_.capacity()) ends_.reserve(std::max(2 * ends_.capacity(), kFirstEntries));
     const size_t begin = start(at);
     openGap(begin, entry.size());
@@ -65,6 +89,7 @@ void IndexEntries::insert(size_t at, std::string_view entry) {
 }
 
 void IndexEntries::erase(size_t at) {
+    if constexpr (kCheckInvariants) checkEntry("IndexEntries::erase", at);
     closeGap();
     const size_t begin = start(at);
     const size_t length = ends_[at] - begin;
@@ -75,6 +100,7 @@ void IndexEntries::erase(size_t at) {
 }
 
 void IndexEntries::replace(size_t at, std::string_view entry) {
+    if constexpr (kCheckInvariants) checkEntry("IndexEntries::replace", at);
     const size_t begin = start(at);
     const size_t length = ends_[at] - begin;
     if (entry.size() == length) {
@@ -90,6 +116,13 @@ void IndexEntries::replace(size_t at, std::string_view entry) {
 }
 
 IndexEntries IndexEntries::slice(size_t first, size_t end) const {
+    if constexpr (kCheckInvariants) {
+        if (first > end || end > size()) {
+            invariantBroken("IndexEntries::slice", "entries " + std::to_string(first) + " to " +
+                                                       std::to_string(end) + " do not lie within " +
+                                                       std::to_string(size()) + " entries");
+        }
+    }
     IndexEntries part;
     const size_t base = start(first);
     part.bytes_.reserve(start(end) - base);
@@ -101,6 +134,12 @@ IndexEntries IndexEntries::slice(size_t first, size_t end) const {
 }
 
 void IndexEntries::truncate(size_t count) {
+    if constexpr (kCheckInvariants) {
+        if (count > size()) {
+            invariantBroken("IndexEntries::truncate", "keeping " + std::to_string(count) + " of " +
+                                                          std::to_string(size()) + " entries");
+        }
+    }
     closeGap();
     bytes_.resize(start(count));
     ends_.resize(count);

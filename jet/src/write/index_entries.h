@@ -9,6 +9,9 @@
 // between two of them, not every byte after each. The ends count as if
 // there were no gap; every change but an insert (or an entry written over
 // by one of its size) closes it first.
+//
+// Positions and the lengths given to overwrite are the caller's to get
+// right; the invariant checks (write/invariant.h) stop on a wrong one.
 #pragma once
 
 #include <bit>
@@ -17,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "write/invariant.h"
 
 namespace jet::wr {
 
@@ -71,6 +76,7 @@ public:
     void replace(size_t at, std::string_view entry);
     // Writes the bytes over the start of the entry (no longer than it).
     void overwrite(size_t at, std::string_view bytes) {
+        if constexpr (kCheckInvariants) checkOverwrite(at, bytes.size());
         std::memcpy(bytes_.data() + placed(start(at)), bytes.data(), bytes.size());
     }
     // The entries [first, end), copied.
@@ -80,6 +86,10 @@ public:
     void clear();
 
 private:
+    // The invariant checks: an entry that exists, a length that fits it.
+    void checkEntry(std::string_view routine, size_t at) const;
+    void checkOverwrite(size_t at, size_t length) const;
+
     size_t start(size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
     // Where the entry bytes at that offset lie in the buffer (past the gap
     // from its place on).

@@ -1,7 +1,9 @@
 #include "write/index_node.h"
 
 #include <algorithm>
+#include <string>
 
+#include "jet/error.h"
 #include "read/index_page.h"
 
 namespace jet::wr {
@@ -104,12 +106,24 @@ IndexNode readIndexNode(PageAccess& pages, uint32_t number) {
     node.prev = decoded.prevPage();
     node.next = decoded.nextPage();
     node.tail = decoded.tailPage();
+    // What the writer relies on: entries in order, each short enough to go
+    // above its page in a node's entry.
+    const size_t longest = indexEntryCapacity(layout) - index_entry::kChildPageSize;
     std::string bytes;
     for (const auto& entry : decoded.entries()) {
         bytes.assign(entry.key);
         appendBigEndian(bytes, entry.rowPage, 3);
         bytes.push_back(static_cast<char>(entry.rowSlot));
         if (!node.leaf) appendBigEndian(bytes, entry.childPage, index_entry::kChildPageSize);
+        if (bytes.size() > longest) {
+            throw FormatError("index page " + std::to_string(number) + ": entry " +
+                              std::to_string(node.entries.size()) + " is " + std::to_string(bytes.size()) +
+                              " bytes long, more than a page takes");
+        }
+        if (!node.entries.empty() && bytesBefore(orderedPart(node, bytes), orderedPart(node, node.entries.back()))) {
+            throw FormatError("index page " + std::to_string(number) + ": entry " +
+                              std::to_string(node.entries.size()) + " comes before the entry ahead of it");
+        }
         node.entries.push_back(bytes);
     }
     return node;
