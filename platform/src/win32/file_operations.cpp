@@ -3,6 +3,8 @@
 // gives for the same faults.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "shared_file.h"
@@ -38,6 +40,8 @@ void FileSystem::rmDir(std::string_view path) {
 void FileSystem::fileCopy(std::string_view from, std::string_view to) {
     const WinPath src = fullPath(from);
     const WinPath dst = fullPath(to);
+    // A copy made anew in place of a name removed below keeps its spelling.
+    const WinPath dstOnDisk = detail::withLeafOnDisk(dst);
     existingHost(src, "FileCopy");
     if (detail::isFolder(detail::attributesOf(src))) {
         throw VbError(vberr::kFileNotFound, "FileCopy: " + src.text() + ": a folder, not a file");
@@ -59,7 +63,7 @@ void FileSystem::fileCopy(std::string_view from, std::string_view to) {
         }
     }
     // The copy keeps the source's time and attributes, as CopyFile does.
-    if (!::CopyFileW(detail::systemPath(src).c_str(), detail::systemPath(dst).c_str(), FALSE)) {
+    if (!::CopyFileW(detail::systemPath(src).c_str(), detail::systemPath(dstOnDisk).c_str(), FALSE)) {
         detail::throwFromSystem(::GetLastError(), "FileCopy", src.text() + " to " + dst.text(), Missing::Path);
     }
 }
@@ -69,18 +73,34 @@ void FileSystem::rename(std::string_view from, std::string_view to) {
     const WinPath dst = fullPath(to);
     existingHost(src, "Name");
     if (src.drive != dst.drive) throw VbError(vberr::kRenameAcrossDrives, "Name: " + src.text() + " to " + dst.text());
-    const Resolution target = resolve(dst);
-    if (target.found) {
+    const Resolution existing = resolve(dst);
+    if (existing.found) {
         // Only a change of letter case may name an existing entry: the same one.
         const auto a = detail::fileInformation(src), b = detail::fileInformation(dst);
         if (!a || !b || !detail::sameEntry(*a, *b)) {
             throw VbError(vberr::kFileAlreadyExists, "Name: " + dst.text() + " already exists");
         }
-    } else if (dst.isRoot() || !target.parentFound) {
-        throwMissing(Resolution{target.host, false, false, target.driveReady}, "Name", dst);
+    } else if (dst.isRoot() || !existing.parentFound) {
+        throwMissing(Resolution{existing.host, false, false, existing.driveReady}, "Name", dst);
     }
-    if (!::MoveFileExW(detail::systemPath(src).c_str(), detail::systemPath(dst).c_str(), 0)) {
+    const std::wstring source = detail::systemPath(src), target = detail::systemPath(dst);
+    if (!existing.found) {
+        if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
+            detail::throwFromSystem(::GetLastError(), "Name", src.text() + " to " + dst.text(), Missing::Path);
+        }
+        return;
+    }
+    // A change of letter case only: not every file system takes it in one
+    // step (Wine's leaves the name as it was), so through a name of its own.
+    const std::wstring between = detail::systemPath(
+        src.parent().child(".~qvname-" + std::to_string(::GetCurrentProcessId()) + "-" + src.leaf()));
+    if (!::MoveFileExW(source.c_str(), between.c_str(), 0)) {
         detail::throwFromSystem(::GetLastError(), "Name", src.text() + " to " + dst.text(), Missing::Path);
+    }
+    if (!::MoveFileExW(between.c_str(), target.c_str(), 0)) {
+        const DWORD error = ::GetLastError();
+        ::MoveFileExW(between.c_str(), source.c_str(), 0);
+        detail::throwFromSystem(error, "Name", src.text() + " to " + dst.text(), Missing::Path);
     }
 }
 

@@ -16,6 +16,8 @@ namespace platform::detail {
 // The path is taken from `wp`, with the prefix that lifts the length limit.
 std::FILE* openHostFile(const std::filesystem::path& /*host*/, const char* mode, Access access,
                         std::string_view routine, const WinPath& wp) {
+    // A file made anew in place of one removed below keeps that one's spelling.
+    const WinPath onDisk = withLeafOnDisk(wp);
     const DWORD a = attributesOf(wp);
     const bool exists = a != INVALID_FILE_ATTRIBUTES;
     if (exists && (a & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -36,7 +38,7 @@ std::FILE* openHostFile(const std::filesystem::path& /*host*/, const char* mode,
             truncate = true;
         }
     }
-    std::FILE* f = ::_wfopen(systemPath(wp).c_str(), wideMode.c_str());
+    std::FILE* f = ::_wfopen(systemPath(onDisk).c_str(), wideMode.c_str());
     if (!f) throwFromErrno(errno, routine, wp.text(), Missing::Path);
     if (truncate && ::_chsize_s(::_fileno(f), 0) != 0) {
         const int err = errno;

@@ -17,6 +17,12 @@ DWORD attributesOf(const WinPath& path);
 bool isFolder(DWORD attributes);
 // The entry's name as the folder stores it, or nothing when it is missing.
 std::optional<std::string> nameOnDisk(const WinPath& path);
+// The path with its last name as the folder stores it when the entry exists:
+// a file made anew in its place keeps that spelling.
+inline WinPath withLeafOnDisk(WinPath path) {
+    if (const auto name = nameOnDisk(path)) path.components.back() = *name;
+    return path;
+}
 
 // The run time's attribute bits of the system's: they are the same bits.
 inline int runTimeAttributes(DWORD attributes) {
