@@ -10,13 +10,6 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-const char* const kPlatformOptionsHelp =
-    "  --drive L=DIR      map drive letter L onto the host folder DIR (repeatable; wins over\n"
-    "                     the settings and the Wine prefix)\n"
-    "  --prefix DIR       Wine prefix whose dosdevices links name the drives\n"
-    "                     (default: $WINEPREFIX, else ~/.wine)\n"
-    "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
-
 namespace {
 
 // "--name value" or "--name=value"; advances i past what it used.

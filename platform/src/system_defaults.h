@@ -19,4 +19,9 @@ DriveMap systemDrives(const PlatformOptions& options, const Settings& settings);
 // the system has it, without a trailing backslash; empty when it has none.
 std::string defaultSpecialFolder(int csidl);
 
+// How the user mends a folder on no drive, and a drive letter that is not
+// there, in the messages at a program's start.
+extern const char* const kHoldingDriveHint;
+std::string missingDriveHint(char letter);
+
 }  // namespace platform::detail

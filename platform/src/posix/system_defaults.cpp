@@ -13,6 +13,13 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+const char* const kPlatformOptionsHelp =
+    "  --drive L=DIR      map drive letter L onto the host folder DIR (repeatable; wins over\n"
+    "                     the settings and the Wine prefix)\n"
+    "  --prefix DIR       Wine prefix whose dosdevices links name the drives\n"
+    "                     (default: $WINEPREFIX, else ~/.wine)\n"
+    "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
+
 namespace {
 
 fs::path defaultPrefix() {
@@ -41,6 +48,13 @@ DriveMap systemDrives(const PlatformOptions& options, const Settings& settings) 
     // a Windows form.
     map.add(kHostRootDrive, "/");
     return map;
+}
+
+const char* const kHoldingDriveHint = "map a drive that holds it with --drive L=DIR or in [drives]";
+
+std::string missingDriveHint(char letter) {
+    const std::string l(1, letter);
+    return "map it with --drive " + l + "=DIR or [drives] " + l + "=DIR";
 }
 
 std::string defaultSpecialFolder(int id) {

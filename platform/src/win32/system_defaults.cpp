@@ -15,6 +15,10 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+// The drives are the system's here: --drive and --prefix are refused.
+const char* const kPlatformOptionsHelp =
+    "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
+
 namespace detail {
 
 DriveMap systemDrives(const PlatformOptions& options, const Settings&) {
@@ -34,6 +38,12 @@ DriveMap systemDrives(const PlatformOptions& options, const Settings&) {
         map.add(letter, fs::path(root));
     }
     return map;
+}
+
+const char* const kHoldingDriveHint = "give the folder a drive letter (map the network share it lies on)";
+
+std::string missingDriveHint(char letter) {
+    return "connect the disk or map the network drive " + std::string(1, letter) + ":";
 }
 
 std::string defaultSpecialFolder(int id) {
