@@ -123,6 +123,10 @@ TEST_F(SameAnswersTest, TheSameFaultGivesTheSameNumber) {
         {"Name of a missing file", [&] { f.rename(at("Src\\None"), at("Src\\Other")); }, 53},
         {"Name into a missing folder", [&] { f.rename(at("Src\\Keep.txt"), at("No\\x")); }, 76},
         {"Name across drives", [&] { f.rename(at("Src\\Keep.txt"), noDrive + "Keep.txt"); }, 74},
+        {"Link of a missing file", [&] { f.hardLink(at("Src\\None"), at("Src\\Other")); }, 53},
+        {"Link of a folder", [&] { f.hardLink(at("Full"), at("Other")); }, 53},
+        {"Link onto an existing file", [&] { f.hardLink(at("Src\\Keep.txt"), at("SRC\\orders.mdb")); }, 58},
+        {"Link into a missing folder", [&] { f.hardLink(at("Src\\Keep.txt"), at("No\\x")); }, 76},
         {"Kill with no match", [&] { f.kill(at("Src\\*.eod")); }, 53},
         {"Kill in a missing folder", [&] { f.kill(at("None\\*.eod")); }, 76},
         {"Kill of a read-only file", [&] { f.kill(at("Src\\Locked.txt")); }, 75},
@@ -236,6 +240,12 @@ TEST_F(SameAnswersTest, AttributesAndNamesWithoutRegardToCase) {
     EXPECT_EQ(read("Src\\keep.txt"), "orders");
 }
 
+TEST_F(SameAnswersTest, ALinkSpansNoDrive) {
+    EXPECT_FALSE(fsys->hardLink(at("Src\\Keep.txt"), noDrive + "Keep.txt"));  // the caller copies instead
+    EXPECT_TRUE(fsys->hardLink(at("Src\\Keep.txt"), at("Full\\Keep.txt")));
+    EXPECT_EQ(read("Full\\keep.TXT"), "keep");
+}
+
 // A relocated file stays under two names until its old one is removed;
 // no writer of the layer may change the content of the other name.
 TEST_F(SameAnswersTest, AWriteThroughOneNameNeverReachesTheOther) {
@@ -272,10 +282,9 @@ TEST_F(SameAnswersTest, AWriteThroughOneNameNeverReachesTheOther) {
         if (fsys->exists(at("New\\Index.btr"))) fsys->kill(at("New\\Index.btr"));
         const auto oldHost = fsys->findHost(at("Old\\Index.btr"));
         ASSERT_TRUE(oldHost);
-        std::error_code ec;
-        stdfs::create_hard_link(*oldHost, fsys->hostForCreate(at("New\\Index.btr")), ec);
-        ASSERT_FALSE(ec) << ec.message();
+        ASSERT_TRUE(fsys->hardLink(at("old\\INDEX.btr"), at("New\\Index.btr")));
         ASSERT_EQ(linkCount(*oldHost), 2u);
+        ASSERT_EQ(read("New\\Index.btr"), "0123456789");
         c.op(*fsys, at("new\\INDEX.BTR"));
         EXPECT_EQ(read("New\\Index.btr"), c.written) << c.what;
         EXPECT_EQ(read("Old\\Index.btr"), "0123456789") << c.what;

@@ -90,6 +90,12 @@ public:
     void fileCopy(std::string_view from, std::string_view to);  // replaces the target
     void rename(std::string_view from, std::string_view to);    // 58 when the target exists
     void kill(std::string_view pattern);               // files only; 53 when nothing matches
+    // Gives the file `from` the second name `to` on the same drive (a hard
+    // link), so no byte is copied. False, with nothing made, where no link
+    // can be: another drive, a file system without links, a file with too
+    // many names; then the caller copies. 53 when `from` is missing or a
+    // folder, 58 when `to` exists, 76 when its folder does not.
+    bool hardLink(std::string_view from, std::string_view to);
     int getAttr(std::string_view path) const;          // 53 / 76 when missing
     void setAttr(std::string_view path, int attributes);
     std::int64_t fileLen(std::string_view path) const;

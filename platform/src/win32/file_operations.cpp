@@ -104,6 +104,32 @@ void FileSystem::rename(std::string_view from, std::string_view to) {
     }
 }
 
+bool FileSystem::hardLink(std::string_view from, std::string_view to) {
+    const WinPath src = fullPath(from);
+    const WinPath dst = fullPath(to);
+    existingHost(src, "Link");
+    if (detail::isFolder(detail::attributesOf(src))) {
+        throw VbError(vberr::kFileNotFound, "Link: " + src.text() + ": a folder, not a file");
+    }
+    if (src.drive != dst.drive) return false;
+    const Resolution target = resolve(dst);
+    if (target.found) throw VbError(vberr::kFileAlreadyExists, "Link: " + dst.text() + " already exists");
+    if (dst.isRoot() || !target.parentFound) {
+        throwMissing(Resolution{target.host, false, false, target.driveReady}, "Link", dst);
+    }
+    if (!::CreateHardLinkW(detail::systemPath(dst).c_str(), detail::systemPath(src).c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        // Another volume behind the same letter, FAT or a share without links,
+        // a file with the most names it may have.
+        if (error == ERROR_NOT_SAME_DEVICE || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+            error == ERROR_TOO_MANY_LINKS) {
+            return false;
+        }
+        detail::throwFromSystem(error, "Link", src.text() + " to " + dst.text(), Missing::Path);
+    }
+    return true;
+}
+
 void FileSystem::kill(std::string_view pattern) {
     const WinPath wp = fullPath(pattern);
     if (wp.isRoot()) throw VbError(vberr::kFileNotFound, "Kill: " + wp.text() + ": not a file");
