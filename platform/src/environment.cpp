@@ -1,23 +1,14 @@
 #include "platform/environment.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/vb_error.h"
+#include "system_defaults.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
-
-const char* const kPlatformOptionsHelp =
-    "  --drive L=DIR      map drive letter L onto the host folder DIR (repeatable; wins over\n"
-    "                     the settings and the Wine prefix)\n"
-    "  --prefix DIR       Wine prefix whose dosdevices links name the drives\n"
-    "                     (default: $WINEPREFIX, else ~/.wine)\n"
-    "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
 
 namespace {
 
@@ -41,30 +32,6 @@ std::pair<char, std::string> parseDrive(const std::string& value) {
         throw std::invalid_argument("--drive wants L=DIR, for example --drive C=/srv/winroot; got \"" + value + "\"");
     }
     return {static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2)};
-}
-
-fs::path defaultPrefix() {
-    if (const char* p = std::getenv("WINEPREFIX"); p && *p) return p;
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".wine";
-    return {};
-}
-
-DriveMap buildDriveMap(const PlatformOptions& options, const Settings& settings) {
-    DriveMap map;
-    for (const auto& [letter, dir] : options.drives) map.add(letter, dir);
-    for (const auto& [letter, dir] : settings.drives) map.add(letter, dir);
-    const fs::path prefix = options.prefix ? *options.prefix : defaultPrefix();
-    if (!prefix.empty()) {
-        const bool found = map.addWinePrefix(prefix);
-        if (!found && options.prefix) {
-            throw std::runtime_error("the Wine prefix " + prefix.string() + " has no dosdevices folder");
-        }
-    }
-    // As in every Wine prefix, Z: stands for the host's root unless a source
-    // maps it otherwise: every host path, the current folder included, has
-    // a Windows form.
-    map.add(kHostRootDrive, "/");
-    return map;
 }
 
 }  // namespace
@@ -92,7 +59,7 @@ Environment makeEnvironment(const PlatformOptions& options, const fs::path& prog
     env.programHostFolder = programHostFolder;
     env.settings = options.config ? loadSettings(*options.config, /*mustExist=*/true)
                                   : loadSettings(programHostFolder / "shiftwell.ini", /*mustExist=*/false);
-    env.fs = std::make_unique<FileSystem>(buildDriveMap(options, env.settings));
+    env.fs = std::make_unique<FileSystem>(detail::systemDrives(options, env.settings));
     env.special = SpecialFolders(env.settings, env.fs->drives());
     // A folder on no drive (Z: mapped elsewhere) stays empty; a program that
     // needs it says so through checkDrivesAtStart.
@@ -101,13 +68,6 @@ Environment makeEnvironment(const PlatformOptions& options, const fs::path& prog
         env.fs->setCurrentDirectory(env.programFolder);
     }
     return env;
-}
-
-fs::path ownExecutableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) throw std::runtime_error("cannot find the program's own file: " + ec.message());
-    return exe.parent_path();
 }
 
 }  // namespace platform

@@ -1,37 +1,13 @@
 #include "platform/files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "platform/vb_error.h"
-#include "read_only.h"
-#include "shared_file.h"
+#include "host_file.h"
 
 namespace platform {
 
-namespace {
-
-enum class Access { Read, Write };
-
-std::FILE* openHost(const std::filesystem::path& host, const char* mode, Access access,
-                    std::string_view routine, const WinPath& wp) {
-    struct stat st;
-    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw VbError(vberr::kPathFileAccess, std::string(routine) + ": " + wp.text() + ": a folder");
-    }
-    if (access == Access::Write) {
-        detail::refuseReadOnlyFile(host.c_str(), routine, wp);
-        // "wb" and "w+b" make the file anew; "ab" and "r+b" change it in place.
-        detail::unshareFile(host.c_str(), mode[0] == 'w' ? detail::Content::Replace : detail::Content::Keep,
-                            routine, wp);
-    }
-    std::FILE* f = std::fopen(host.c_str(), mode);
-    if (!f) throwFromErrno(errno, routine, wp.text(), Missing::Path);
-    return f;
-}
-
-}  // namespace
+using detail::Access;
 
 OpenFile::OpenFile(OpenFile&& other) noexcept : file_(other.file_), name_(std::move(other.name_)) {
     other.file_ = nullptr;
@@ -61,7 +37,7 @@ void OpenFile::close() {
 TextWriter TextWriter::open(FileSystem& fs, std::string_view path, TextMode mode) {
     const WinPath wp = fs.fullPath(path);
     const auto host = fs.hostForCreate(wp);
-    std::FILE* f = openHost(host, mode == TextMode::Append ? "ab" : "wb", Access::Write, "Open", wp);
+    std::FILE* f = detail::openHostFile(host, mode == TextMode::Append ? "ab" : "wb", Access::Write, "Open", wp);
     fs.clearCache();
     return TextWriter(f, wp.text());
 }
@@ -91,7 +67,7 @@ std::FILE* openExisting(const FileSystem& fs, const WinPath& wp) {
         if (!fs.findHost(wp.parent())) throw VbError(vberr::kPathNotFound, "Open: " + wp.text() + ": no such folder");
         throw VbError(vberr::kFileNotFound, "Open: " + wp.text() + ": no such file");
     }
-    return openHost(*host, "rb", Access::Read, "Open", wp);
+    return detail::openHostFile(*host, "rb", Access::Read, "Open", wp);
 }
 
 }  // namespace
@@ -153,9 +129,8 @@ RecordFile RecordFile::open(FileSystem& fs, std::string_view path, std::size_t r
     if (recordLength == 0) throw VbError(vberr::kBadRecordNumber, "Open: record length 0");
     const WinPath wp = fs.fullPath(path);
     const auto host = fs.hostForCreate(wp);
-    struct stat st;
-    const bool exists = ::stat(host.c_str(), &st) == 0;
-    std::FILE* f = openHost(host, exists ? "r+b" : "w+b", Access::Write, "Open", wp);
+    const bool exists = detail::hostEntryExists(host);
+    std::FILE* f = detail::openHostFile(host, exists ? "r+b" : "w+b", Access::Write, "Open", wp);
     if (!exists) fs.clearCache();
     return RecordFile(f, wp.text(), recordLength);
 }
@@ -165,22 +140,22 @@ RecordFile RecordFile::openForReading(FileSystem& fs, std::string_view path, std
     const WinPath wp = fs.fullPath(path);
     const auto host = fs.findHost(wp);
     if (!host) throw VbError(vberr::kFileNotFound, "Open: " + wp.text() + ": no such file");
-    std::FILE* f = openHost(*host, "rb", Access::Read, "Open", wp);
+    std::FILE* f = detail::openHostFile(*host, "rb", Access::Read, "Open", wp);
     return RecordFile(f, wp.text(), recordLength);
 }
 
 std::int64_t RecordFile::recordCount() {
     if (!file_) return 0;
-    struct stat st;
     std::fflush(file_);
-    if (::fstat(fileno(file_), &st) != 0) throwFromErrno(errno, "LOF", name_);
-    return static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(recordLength_);
+    const std::int64_t size = detail::openFileSize(file_);
+    if (size < 0) throwFromErrno(errno, "LOF", name_);
+    return size / static_cast<std::int64_t>(recordLength_);
 }
 
 std::string RecordFile::get(std::int64_t n) {
     if (n < 1) throw VbError(vberr::kBadRecordNumber, "Get: record " + std::to_string(n) + " of " + name_);
     std::string rec(recordLength_, '\0');
-    if (std::fseek(file_, static_cast<long>((n - 1) * static_cast<std::int64_t>(recordLength_)), SEEK_SET) != 0) {
+    if (detail::seekTo(file_, (n - 1) * static_cast<std::int64_t>(recordLength_)) != 0) {
         throwFromErrno(errno, "Get", name_);
     }
     const std::size_t got = std::fread(rec.data(), 1, recordLength_, file_);
@@ -192,7 +167,7 @@ void RecordFile::put(std::int64_t n, std::string_view record) {
     if (n < 1) throw VbError(vberr::kBadRecordNumber, "Put: record " + std::to_string(n) + " of " + name_);
     std::string rec(record.substr(0, recordLength_));
     rec.resize(recordLength_, '\0');
-    if (std::fseek(file_, static_cast<long>((n - 1) * static_cast<std::int64_t>(recordLength_)), SEEK_SET) != 0 ||
+    if (detail::seekTo(file_, (n - 1) * static_cast<std::int64_t>(recordLength_)) != 0 ||
         std::fwrite(rec.data(), 1, rec.size(), file_) != rec.size() || std::fflush(file_) != 0) {
         throwFromErrno(errno, "Put", name_);
     }

@@ -1,23 +1,17 @@
 #include "platform/settings.h"
 
-#include <ini.h>
-
 #include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "ini_reader.h"
+
 namespace platform {
 
 namespace {
-
-struct ParseState {
-    Settings* settings;
-    std::string error;
-};
 
 int parseInt(std::string_view value, std::string_view key) {
     try {
@@ -69,38 +63,29 @@ void applyKey(Settings& s, std::string_view section, std::string_view key, std::
     }
 }
 
-int onEntry(void* user, const char* section, const char* key, const char* value) {
-    auto* state = static_cast<ParseState*>(user);
-    try {
-        applyKey(*state->settings, section, key, value);
-        return 1;
-    } catch (const std::exception& e) {
-        state->error = e.what();
-        return 0;
-    }
-}
-
 }  // namespace
 
 Settings loadSettings(const std::filesystem::path& file, bool mustExist) {
     Settings settings;
     std::error_code ec;
-    // fopen() opens a folder for reading too, and it reads as empty.
+    // A folder opens for reading on some systems, and reads as empty.
     if (std::filesystem::is_directory(file, ec)) {
         throw std::runtime_error("settings file " + file.string() + ": a folder, not a file");
     }
-    std::FILE* f = std::fopen(file.c_str(), "r");
-    if (!f) {
-        if (errno == ENOENT && !mustExist) return settings;
-        throw std::runtime_error("settings file " + file.string() + ": " + std::strerror(errno));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        if (!mustExist && !std::filesystem::exists(file, ec) && !ec) return settings;
+        throw std::runtime_error("settings file " + file.string() + ": " +
+                                 (err ? std::generic_category().message(err) : std::string("cannot be opened")));
     }
-    ParseState state{&settings, {}};
-    const int line = ini_parse_file(f, onEntry, &state);
-    std::fclose(f);
-    if (line != 0) {
-        throw std::runtime_error("settings file " + file.string() + ", line " + std::to_string(line) +
-                                 ": " + (state.error.empty() ? "not a key = value line" : state.error));
+    const auto error = detail::readIni(in, [&](const std::string& section, const std::string& key,
+                                               const std::string& value) { applyKey(settings, section, key, value); });
+    if (error) {
+        throw std::runtime_error("settings file " + file.string() + ", line " + std::to_string(error->line) + ": " +
+                                 error->message);
     }
+    if (in.bad()) throw std::runtime_error("settings file " + file.string() + ": cannot be read");
     settings.file = file;
     return settings;
 }

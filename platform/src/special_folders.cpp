@@ -1,17 +1,8 @@
 #include "platform/special_folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include "system_defaults.h"
 
 namespace platform {
-
-std::string hostUserName() {
-    if (const char* user = std::getenv("USER"); user && *user) return user;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
-    return "user";
-}
 
 namespace {
 
@@ -46,9 +37,9 @@ SpecialFolders::SpecialFolders(const Settings& s) : SpecialFolders(s, nullptr) {
 SpecialFolders::SpecialFolders(const Settings& s, const DriveMap& drives) : SpecialFolders(s, &drives) {}
 
 SpecialFolders::SpecialFolders(const Settings& s, const DriveMap* drives)
-    : programFiles_(fromSetting(s.programFiles, "C:\\Program Files", "program_files", drives)),
-      documents_(fromSetting(s.documents, "C:\\users\\" + hostUserName() + "\\Documents", "documents", drives)),
-      system_(fromSetting(s.system, "C:\\windows\\system32", "system", drives)) {}
+    : programFiles_(fromSetting(s.programFiles, detail::defaultSpecialFolder(csidl::kProgramFiles), "program_files", drives)),
+      documents_(fromSetting(s.documents, detail::defaultSpecialFolder(csidl::kPersonal), "documents", drives)),
+      system_(fromSetting(s.system, detail::defaultSpecialFolder(csidl::kSystem), "system", drives)) {}
 
 const SpecialFolder* SpecialFolders::folder(int id) const {
     switch (id) {

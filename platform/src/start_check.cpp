@@ -1,10 +1,10 @@
 #include "platform/start_check.h"
 
+#include "system_defaults.h"
+
 namespace platform {
 
 namespace {
-
-const char* const kMapAHoldingDrive = "map a drive that holds it with --drive L=DIR or in [drives]";
 
 std::string folderName(int csidl) {
     switch (csidl) {
@@ -19,14 +19,13 @@ std::optional<std::string> problemOf(const Environment& env, int csidl) {
     const SpecialFolder* folder = env.special.folder(csidl);
     if (!folder) return std::nullopt;
     if (!folder->unmappedHostPath.empty()) {
-        return folder->settingName + "=" + folder->unmappedHostPath + " lies on no drive: " + kMapAHoldingDrive;
+        return folder->settingName + "=" + folder->unmappedHostPath + " lies on no drive: " + detail::kHoldingDriveHint;
     }
     const auto path = parseAbsoluteWinPath(folder->path);
     if (!path || env.fs->drives().root(path->drive)) return std::nullopt;
     const std::string letter(1, path->drive);
-    return folderName(csidl) + " " + folder->path + " lies on drive " + letter +
-           ":, which is not mapped: map it with --drive " + letter + "=DIR or [drives] " + letter +
-           "=DIR, or name another folder with " + folder->settingName;
+    return folderName(csidl) + " " + folder->path + " lies on drive " + letter + ":, which is not mapped: " +
+           detail::missingDriveHint(path->drive) + ", or name another folder with " + folder->settingName;
 }
 
 }  // namespace
@@ -35,7 +34,7 @@ std::vector<std::string> checkDrivesAtStart(const Environment& env, const std::v
     std::vector<std::string> problems;
     if (env.programFolder.empty()) {
         problems.push_back("the program's folder " + env.programHostFolder.string() + " lies on no drive: " +
-                           kMapAHoldingDrive);
+                           detail::kHoldingDriveHint);
     }
     for (int csidl : specialFolders) {
         if (auto problem = problemOf(env, csidl)) problems.push_back(std::move(*problem));

@@ -43,7 +43,9 @@ int vbErrorFromErrno(int err, Missing missing) {
         case EROFS:
         case ETXTBSY: return vberr::kPermissionDenied;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
         case EFBIG: return vberr::kDiskFull;
         case ENAMETOOLONG:
         case EINVAL:
@@ -54,7 +56,9 @@ int vbErrorFromErrno(int err, Missing missing) {
         case EIO: return vberr::kDeviceIo;
         case ENODEV:
         case ENXIO: return vberr::kDeviceUnavailable;
+#ifdef ENOMEDIUM
         case ENOMEDIUM: return vberr::kDiskNotReady;
+#endif
         default: return vberr::kPathFileAccess;  // ENOTEMPTY, EISDIR, EBUSY, ELOOP ...
     }
 }

@@ -1,11 +1,22 @@
 #include "platform/win_path.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "case_fold.h"
+
 namespace platform {
+
+namespace detail {
+
+char32_t simpleCaseFold(char32_t c) {
+    const CaseFold* end = kCaseFolds + kCaseFoldCount;
+    const CaseFold* hit =
+        std::lower_bound(kCaseFolds, end, c, [](const CaseFold& f, char32_t value) { return f.from < value; });
+    return hit != end && hit->from == c ? hit->to : c;
+}
+
+}  // namespace detail
 
 std::string WinPath::text() const {
     std::string out;
@@ -116,18 +127,48 @@ std::optional<WinPath> parseAbsoluteWinPath(std::string_view path) {
 
 namespace {
 
-// The simple case folding of one code point: one letter for one letter, as
-// Windows compares names (no "ß" = "ss").
-utf8proc_int32_t simpleFold(utf8proc_int32_t c) {
-    utf8proc_int32_t folded[4];
-    int boundary = UTF8PROC_BOUNDCLASS_START;
-    if (utf8proc_decompose_char(c, folded, 4, UTF8PROC_CASEFOLD, &boundary) == 1) return folded[0];
-    // The library gives the full folding only; where it is several letters,
-    // the simple folding is the letter's lower case ("ẞ" -> "ß",
-    // "ᾈ" -> "ᾀ"), or the letter itself when that lower case is plain ASCII
-    // (the Turkic "İ" is not an "i").
-    const utf8proc_int32_t lower = utf8proc_tolower(c);
-    return lower >= 0x80 ? lower : c;
+// The code point of a strict UTF-8 sequence at `s[i]` and its length; 0 for
+// a byte that begins none (a stray continuation byte, an overlong form, a
+// surrogate, a value beyond U+10FFFF, a sequence cut short).
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& out) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const auto continuation = [&](std::size_t k) { return i + k < s.size() && (byte(k) & 0xC0) == 0x80; };
+    const unsigned char lead = byte(0);
+    if (lead < 0xC2 || lead > 0xF4) return 0;
+    if (lead < 0xE0) {
+        if (!continuation(1)) return 0;
+        out = char32_t(lead & 0x1F) << 6 | char32_t(byte(1) & 0x3F);
+        return 2;
+    }
+    if (lead < 0xF0) {
+        if (!continuation(1) || !continuation(2)) return 0;
+        if (lead == 0xED && byte(1) > 0x9F) return 0;  // a surrogate
+        out = char32_t(lead & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | char32_t(byte(2) & 0x3F);
+        return out < 0x800 ? 0 : 3;
+    }
+    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+    if ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F)) return 0;
+    out = char32_t(lead & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 | char32_t(byte(2) & 0x3F) << 6 |
+          char32_t(byte(3) & 0x3F);
+    return 4;
+}
+
+void encodeUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
 }
 
 // Folds the UTF-8 sequence starting at `s[i]`; a byte that begins no valid
@@ -139,18 +180,15 @@ void foldInto(std::string& out, std::string_view s, std::size_t& i) {
         ++i;
         return;
     }
-    utf8proc_int32_t codePoint = 0;
-    const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-                                                     static_cast<utf8proc_ssize_t>(s.size() - i), &codePoint);
-    if (length <= 0) {
+    char32_t codePoint = 0;
+    const std::size_t length = decodeUtf8(s, i, codePoint);
+    if (length == 0) {
         out += char(c);
         ++i;
         return;
     }
-    utf8proc_uint8_t encoded[4];
-    const utf8proc_ssize_t written = utf8proc_encode_char(simpleFold(codePoint), encoded);
-    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
-    i += static_cast<std::size_t>(length);
+    encodeUtf8(out, detail::simpleCaseFold(codePoint));
+    i += length;
 }
 
 }  // namespace

@@ -84,6 +84,43 @@ TEST(WinPath, FoldsEveryAlphabetByUnicodeSimpleCaseFolding) {
     EXPECT_EQ(foldCase("D:\\Trading\\ΩMEGA"), "d:\\trading\\ωmega");
 }
 
+// The letters beyond ASCII where a folding rule is most easily wrong; both
+// builds give these answers from one compiled-in table.
+TEST(WinPath, FoldsLettersBeyondAsciiAlikeOnEveryBuild) {
+    struct Case {
+        const char* text;
+        const char* folded;
+    } cases[] = {
+        {"ÀÉÎÕÜÝÞ", "àéîõüýþ"},          // Latin-1
+        {"Ÿ", "ÿ"},                      // U+0178, whose small letter lies in Latin-1
+        {"µ", "μ"},                      // the micro sign folds to the Greek mu
+        {"ŁŐŒŠŽ", "łőœšž"},              // Latin Extended-A
+        {"Ǆǅǆ", "ǆǆǆ"},                  // Latin Extended-B: capital, title and small dž
+        {"Ǳ", "ǳ"},
+        {"ſ", "s"},                      // long s
+        {"İ", "İ"},                      // Turkish dotted capital I stays as it is
+        {"ı", "ı"},                      // and so does the dotless small i
+        {"ß", "ß"},                      // sharp s: no full folding to "ss"
+        {"ẞ", "ß"},                      // capital sharp s
+        {"\xE2\x84\xAA", "k"},        // Kelvin sign
+        {"\xE2\x84\xA6", "ω"},        // Ohm sign
+        {"\xE2\x84\xAB", "å"},        // Angstrom sign
+        {"ΑΒΓΔΣς", "αβγδσσ"},            // Greek, final sigma as sigma
+        {"ΆΈΉΊΌΎΏ", "άέήίόύώ"},          // Greek with tonos
+        {"ЁЖЩЯ", "ёжщя"},                // Cyrillic
+        {"ЀЂЄЇЉЊЋЏ", "ѐђєїљњћџ"},
+        {"ԱՐՏ", "արտ"},                  // Armenian
+        {"ႠႡ", "ⴀⴁ"},                    // Georgian capitals
+        {"\xEA\xAD\xB0", "\xE1\x8E\xA0"},  // Cherokee small U+AB70 folds to its capital U+13A0
+        {"Ⓐ", "ⓐ"},                      // circled letters
+        {"Ｑ", "ｑ"},                    // fullwidth
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret beyond the BMP
+        {"日本語", "日本語"},              // no case at all
+        {"\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80", "\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80"},  // no UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(foldCase(c.text), c.folded) << c.text;
+}
+
 TEST(WinPath, TrimsBlanksOnly) {
     EXPECT_EQ(trimBlanks("  D:\\Trading \t "), "D:\\Trading \t");
     EXPECT_EQ(trimTrailingBlanks("  x  "), "  x");

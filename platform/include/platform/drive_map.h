@@ -1,6 +1,10 @@
 // Drive letters and the host folders they stand for.
 //
-// Sources, first match per letter wins: --drive L=DIR options, the [drives]
+// On Windows the drives are the system's (GetLogicalDrives): each letter
+// stands for its own root, add() only names a letter, addWinePrefix() finds
+// nothing, and a host path is its own Windows path.
+//
+// Over Linux, sources, first match per letter wins: --drive L=DIR options, the [drives]
 // section of the settings, a Wine prefix whose dosdevices/<letter>: links
 // name the drives, and last Z: for "/" (makeEnvironment adds them in this
 // order). Roots are kept with symbolic links resolved, so a host path

@@ -45,15 +45,17 @@ struct Environment {
 // Builds the environment for a program whose executable lies in
 // `programHostFolder` (normally ownExecutableFolder()). Settings come from
 // --config, else shiftwell.ini in the program's folder (absent: defaults).
-// Drives come from --drive, [drives], the Wine prefix and, unless one of
-// them maps Z:, Z: for the host's root. The current directory starts at the
+// On Windows the drives are the system's, and --drive or --prefix is
+// refused (a [drives] section is not used). Over Linux drives come from
+// --drive, [drives], the Wine prefix and, unless one of them maps Z:, Z:
+// for the host's root. The current directory starts at the
 // program's folder. Throws std::runtime_error with a message for a settings
 // file that cannot be read or a --prefix without drives; a missing drive is
 // no reason to refuse (see checkDrivesAtStart).
 Environment makeEnvironment(const PlatformOptions& options,
                             const std::filesystem::path& programHostFolder);
 
-// The folder of the running executable, links resolved.
+// The folder of the running executable (links resolved over Linux).
 std::filesystem::path ownExecutableFolder();
 
 }  // namespace platform

@@ -1,12 +1,14 @@
-// Windows file-system semantics over ordinary Linux folders.
+// Windows file-system semantics: the system's own on Windows, imitated over
+// ordinary Linux folders elsewhere (the backend is chosen at build time).
 //
 // Every path given to FileSystem is a Windows path ("C:\Data\x.txt",
-// "x.txt" relative to the current directory, "\x" on the current drive) or
-// a host path beginning with "/", which is taken through the drive map.
-// Names are found without regard to letter case: each component is taken
-// exactly when it exists, else by a case-insensitive match in its folder;
-// new entries get the name as given. Failures throw VbError with the run
-// time's numbers.
+// "x.txt" relative to the current directory, "\x" on the current drive);
+// over Linux also a host path beginning with "/", which is taken through
+// the drive map. Names are found without regard to letter case: on Windows
+// by the file system; over Linux each component is taken exactly when it
+// exists, else by a case-insensitive match in its folder. New entries get
+// the name as given. Failures throw VbError with the run time's numbers,
+// the same on both backends for the same fault.
 //
 // Not thread-safe: one FileSystem belongs to one thread.
 #pragma once
@@ -69,7 +71,10 @@ public:
     // normal, read-only and archive files always; folders with
     // attr::kDirectory (then "." and ".." too, except at a drive root);
     // hidden ones with attr::kHidden, system ones with attr::kSystem.
-    // Sorted without regard to case. A folder that does not exist lists
+    // Sorted without regard to case, on every backend alike ("." and ".."
+    // first, then by the names' simple case folding). The archive bit is
+    // the system's on Windows; over Linux only a stored one shows. A folder
+    // that does not exist lists
     // nothing; a drive that is not mapped throws 52, one whose root is
     // missing 71.
     std::vector<DirEntry> dir(std::string_view pattern, int attributes = attr::kNormal) const;
@@ -85,6 +90,12 @@ public:
     void fileCopy(std::string_view from, std::string_view to);  // replaces the target
     void rename(std::string_view from, std::string_view to);    // 58 when the target exists
     void kill(std::string_view pattern);               // files only; 53 when nothing matches
+    // Gives the file `from` the second name `to` on the same drive (a hard
+    // link), so no byte is copied. False, with nothing made, where no link
+    // can be: another drive, a file system without links, a file with too
+    // many names; then the caller copies. 53 when `from` is missing or a
+    // folder, 58 when `to` exists, 76 when its folder does not.
+    bool hardLink(std::string_view from, std::string_view to);
     int getAttr(std::string_view path) const;          // 53 / 76 when missing
     void setAttr(std::string_view path, int attributes);
     std::int64_t fileLen(std::string_view path) const;

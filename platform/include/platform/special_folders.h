@@ -1,4 +1,6 @@
-// The Windows special folders the programs look up, from the settings.
+// The Windows special folders the programs look up: from the settings, else
+// as the system has them (the shell's known folders on Windows; over Linux
+// what a Wine prefix uses).
 #pragma once
 
 #include <optional>
@@ -26,9 +28,9 @@ struct SpecialFolder {
 
 class SpecialFolders {
 public:
-    // Defaults are what a Wine prefix uses: C:\Program Files,
-    // C:\users\<user name>\Documents, C:\windows\system32. Values are taken
-    // as they are written.
+    // Defaults are the system's: on Windows its known folders, over Linux
+    // what a Wine prefix uses (C:\Program Files, C:\users\<user name>\Documents,
+    // C:\windows\system32). Values are taken as they are written.
     explicit SpecialFolders(const Settings& settings);
     // The same, with a host path ("/srv/docs") in a setting taken through
     // the drives into its Windows path; one that lies on no drive makes
@@ -49,7 +51,8 @@ private:
     SpecialFolder programFiles_, documents_, system_;
 };
 
-// The user name Wine would use: $USER, else the account's name.
+// The user's name: the account's on Windows; over Linux the one Wine would
+// use, $USER, else the account's name.
 std::string hostUserName();
 
 }  // namespace platform

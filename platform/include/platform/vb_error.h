@@ -53,7 +53,9 @@ private:
 // its way (76). Other host errors map the same in both cases.
 enum class Missing { File, Path };
 
-// Maps a host errno onto the run time's number. The one place that does so.
+// Maps a C run-time errno onto the run time's number. The one place that
+// does so (the Windows backend maps the system's own errors, with the same
+// numbers for the same faults, in src/win32/system_error.cpp).
 int vbErrorFromErrno(int err, Missing missing = Missing::File);
 
 // Throws VbError(vbErrorFromErrno(err, missing), routine + ": " + what + ": " + strerror).

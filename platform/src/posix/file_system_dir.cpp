@@ -2,8 +2,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
+#include "dir_order.h"
 #include "dos_attributes.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
@@ -19,24 +18,12 @@ bool passesMask(int attributes, int mask) {
     return (attributes & gated & ~mask) == 0;
 }
 
-bool dotEntry(std::string_view name) { return name == "." || name == ".."; }
-
 // A directory entry that is a symbolic link; asks the file only where the
 // file system leaves the entry type open.
 bool isLinkEntry(const dirent& entry, const std::string& hostPath) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
     struct stat st;
     return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-void sortEntries(std::vector<DirEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-        const bool ad = dotEntry(a.name), bd = dotEntry(b.name);
-        if (ad != bd) return ad;
-        if (ad) return a.name.size() < b.name.size();
-        const std::string fa = foldCase(a.name), fb = foldCase(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
-    });
 }
 
 }  // namespace
@@ -92,7 +79,7 @@ std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes,
     const std::size_t base = host.size();
     const int folderFd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (dotEntry(e->d_name) || !wildcardMatch(leaf, e->d_name)) continue;
+        if (detail::isDotEntry(e->d_name) || !wildcardMatch(leaf, e->d_name)) continue;
         if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         host.resize(base);
         host += e->d_name;
@@ -104,7 +91,7 @@ std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes,
         if (passesMask(a, attributes)) out.push_back({e->d_name, a});
     }
     ::closedir(d);
-    sortEntries(out);
+    detail::sortDirEntries(out);
     return out;
 }
 

@@ -120,6 +120,29 @@ void FileSystem::rename(std::string_view from, std::string_view to) {
     noteCreated();
 }
 
+bool FileSystem::hardLink(std::string_view from, std::string_view to) {
+    const WinPath src = fullPath(from);
+    const WinPath dst = fullPath(to);
+    const std::string srcHost = existingHost(src, "Link");
+    struct stat sst;
+    if (::stat(srcHost.c_str(), &sst) != 0) throwFromErrno(errno, "Link", src.text());
+    if (S_ISDIR(sst.st_mode)) throw VbError(vberr::kFileNotFound, "Link: " + src.text() + ": a folder, not a file");
+    if (src.drive != dst.drive) return false;  // as on Windows, where each drive is a volume of its own
+    const Resolution target = resolve(dst);
+    if (target.found) throw VbError(vberr::kFileAlreadyExists, "Link: " + dst.text() + " already exists");
+    if (dst.isRoot() || !target.parentFound) {
+        throwMissing(Resolution{target.host, false, false, target.driveReady}, "Link", dst);
+    }
+    const std::string dstHost = (std::filesystem::path(target.host) / dst.leaf()).string();
+    if (::linkat(AT_FDCWD, srcHost.c_str(), AT_FDCWD, dstHost.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int err = errno;
+        if (err == EXDEV || err == EPERM || err == EMLINK || err == EOPNOTSUPP) return false;
+        throwFromErrno(err, "Link", src.text() + " to " + dst.text(), Missing::Path);
+    }
+    noteCreated();
+    return true;
+}
+
 void FileSystem::kill(std::string_view pattern) {
     const WinPath wp = fullPath(pattern);
     if (wp.isRoot()) throw VbError(vberr::kFileNotFound, "Kill: " + wp.text() + ": not a file");

@@ -1,0 +1,195 @@
+// Paths, existence tests and the current directory on Windows: names are
+// found by the file system itself, without regard to case as it compares them.
+#include "platform/file_system.h"
+
+#include <windows.h>
+
+#include "platform/vb_error.h"
+#include "wide.h"
+#include "win32_file_info.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace detail {
+
+DWORD attributesOf(const WinPath& path) {
+    // No "insert a disk" box for a removable drive without its medium.
+    DWORD previous = 0;
+    ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+    const DWORD a = ::GetFileAttributesW(systemPath(path).c_str());
+    const DWORD error = ::GetLastError();
+    ::SetThreadErrorMode(previous, nullptr);
+    ::SetLastError(error);
+    return a;
+}
+
+bool isFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::string> nameOnDisk(const WinPath& path) {
+    if (path.isRoot()) return std::nullopt;
+    WIN32_FIND_DATAW data;
+    const HANDLE h = ::FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                        nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    ::FindClose(h);
+    return toUtf8(data.cFileName);
+}
+
+}  // namespace detail
+
+FileSystem::FileSystem(DriveMap drives) : drives_(std::move(drives)) {
+    const auto letters = drives_.letters();
+    if (!letters.empty()) {
+        currentDrive_ = drives_.root('C') ? 'C' : letters.front();
+    }
+}
+
+WinPath FileSystem::fullPath(std::string_view path) const {
+    auto parsed = parseWinPath(path, currentDrive_, [this](char d) {
+        auto it = currentDirs_.find(d);
+        return it == currentDirs_.end() ? WinPath{d, {}} : it->second;
+    });
+    if (!parsed) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(path) + "\"");
+    return *parsed;
+}
+
+bool FileSystem::driveReady(char drive) const {
+    return drives_.root(drive) && detail::isFolder(detail::attributesOf(WinPath{drive, {}}));
+}
+
+FileSystem::Resolution FileSystem::resolve(const WinPath& path) const {
+    Resolution r;
+    if (!driveReady(path.drive)) {
+        r.driveReady = false;
+        return r;
+    }
+    if (detail::attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
+        r.host = path.text();
+        r.found = r.parentFound = true;
+        return r;
+    }
+    const WinPath parent = path.parent();
+    r.host = parent.text();
+    r.parentFound = !path.isRoot() && detail::isFolder(detail::attributesOf(parent));
+    return r;
+}
+
+void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {
+    std::string detail = std::string(routine) + ": " + path.text();
+    if (!r.driveReady) {
+        if (drives_.root(path.drive)) throw VbError(vberr::kDiskNotReady, detail + ": the drive is not ready");
+        throw VbError(vberr::kPathNotFound, detail + ": no drive " + std::string(1, path.drive) + ":");
+    }
+    if (!r.parentFound) throw VbError(vberr::kPathNotFound, detail + ": a folder on the way does not exist");
+    throw VbError(vberr::kFileNotFound, detail + ": does not exist");
+}
+
+fs::path FileSystem::existingHost(const WinPath& path, std::string_view routine) const {
+    Resolution r = resolve(path);
+    if (!r.found) throwMissing(r, routine, path);
+    return fs::path(detail::plainPath(path));
+}
+
+std::optional<fs::path> FileSystem::findHost(const WinPath& path) const {
+    if (!resolve(path).found) return std::nullopt;
+    return fs::path(detail::plainPath(path));
+}
+
+std::optional<fs::path> FileSystem::findHost(std::string_view path) const { return findHost(fullPath(path)); }
+
+fs::path FileSystem::hostForCreate(const WinPath& path) const {
+    Resolution r = resolve(path);
+    if (!r.found && (path.isRoot() || !r.parentFound)) {
+        r.parentFound = false;
+        throwMissing(r, "create", path);
+    }
+    return fs::path(detail::plainPath(path));
+}
+
+fs::path FileSystem::hostForCreate(std::string_view path) const { return hostForCreate(fullPath(path)); }
+
+WinPath FileSystem::spellingOnDisk(std::string_view path) const {
+    WinPath spelled = fullPath(path);
+    if (!driveReady(spelled.drive)) return spelled;
+    // Each existing component as the folder stores it; a file with more
+    // components after it is no folder on the way and keeps its spelling.
+    WinPath prefix{spelled.drive, {}};
+    for (std::size_t i = 0; i < spelled.components.size(); ++i) {
+        prefix.components.push_back(spelled.components[i]);
+        const bool last = i + 1 == spelled.components.size();
+        if (!last && !detail::isFolder(detail::attributesOf(prefix))) break;
+        const auto onDisk = detail::nameOnDisk(prefix);
+        if (!onDisk) break;
+        spelled.components[i] = prefix.components.back() = *onDisk;
+    }
+    return spelled;
+}
+
+std::optional<WinPath> FileSystem::toWindows(const fs::path& hostPath) const { return drives_.toWindows(hostPath); }
+
+bool FileSystem::exists(std::string_view path) const {
+    try {
+        return resolve(fullPath(path)).found;
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
+bool FileSystem::isDirectory(std::string_view path) const {
+    try {
+        const WinPath wp = fullPath(path);
+        return driveReady(wp.drive) && detail::isFolder(detail::attributesOf(wp));
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
+bool FileSystem::isFile(std::string_view path) const {
+    try {
+        const WinPath wp = fullPath(path);
+        if (!driveReady(wp.drive)) return false;
+        const DWORD a = detail::attributesOf(wp);
+        return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
+std::string FileSystem::curDir() const { return curDir(currentDrive_); }
+
+std::string FileSystem::curDir(char drive) const {
+    auto it = currentDirs_.find(drive);
+    return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
+}
+
+void FileSystem::chDir(std::string_view path) {
+    WinPath wp = fullPath(path);
+    Resolution r = resolve(wp);
+    if (!r.found || !detail::isFolder(detail::attributesOf(wp))) {
+        if (!r.driveReady) throwMissing(r, "ChDir", wp);
+        throw VbError(vberr::kPathNotFound, "ChDir: " + wp.text() + ": no such folder");
+    }
+    currentDirs_[wp.drive] = std::move(wp);
+}
+
+void FileSystem::chDrive(std::string_view drive) {
+    if (drive.empty()) throw VbError(vberr::kInvalidCall, "ChDrive: no drive given");
+    char letter = drive[0];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (!drives_.root(letter)) {
+        throw VbError(vberr::kDeviceUnavailable, "ChDrive: no drive " + std::string(1, letter) + ":");
+    }
+    currentDrive_ = letter;
+}
+
+void FileSystem::setCurrentDirectory(std::string_view path) {
+    WinPath wp = fullPath(path);
+    chDir(wp.text());
+    currentDrive_ = wp.drive;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "wide.h"
+
+#include <windows.h>
+
+#include "platform/vb_error.h"
+
+namespace platform::detail {
+
+std::optional<std::wstring> toWide(std::string_view text) {
+    if (text.empty()) return std::wstring();
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::string toUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                              nullptr);
+    }
+    return out;
+}
+
+std::wstring plainPath(const WinPath& path) {
+    const std::string text = path.text();
+    auto wide = toWide(text);
+    if (!wide) throw VbError(vberr::kBadFileName, "not a valid path: \"" + text + "\": no UTF-8 text");
+    return std::move(*wide);
+}
+
+std::wstring systemPath(const WinPath& path) { return L"\\\\?\\" + plainPath(path); }
+
+}  // namespace platform::detail
