@@ -24,6 +24,7 @@
 #include "write/index_btree.h"
 #include "write/index_entries.h"
 #include "write/transaction.h"
+#include "test_support/test_size.h"
 #include "write_test_support.h"
 #include "read/database_internals.h"
 
@@ -163,12 +164,16 @@ private:
 // Thousands of rows in and out, in rounds: each round imports rows (one
 // transaction), adds some one by one, then deletes a run of ids, every
 // code of one first letter and every date of one month (runs of entries
-// that leave whole pages empty) and a few more at random.
+// that leave whole pages empty) and a few more at random. Five rounds at
+// full size, three in a small run: enough for a third level to grow and
+// for pages to leave a tree of three levels.
 void seededChanges(const ScratchDir& dir, const std::string& db, unsigned seed) {
+    const int rounds = testsupport::bySize(5, 3);
+    testsupport::announceSize("seeded index rounds", (std::to_string(rounds) + " rounds").c_str());
     RandomOrders random(seed);
     std::map<int, Order> held;
     size_t deepest = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const std::string when = "round " + std::to_string(round);
         std::vector<Order> imported;
         for (int i = 0; i < 2000; ++i) imported.push_back(random.next(held));

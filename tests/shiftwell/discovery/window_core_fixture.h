@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../run/run_test_support.h"
+#include "run_test_support.h"
 #include "shiftwell/discovery/window_core.h"
 
 namespace discoverytest {

@@ -16,13 +16,11 @@
 namespace shiftwell::download {
 namespace {
 
+using downloadtest::kDestination;
 using downloadtest::programBytes;
-using downloadtest::RecordingOutlet;
 using releaseserver::Answer;
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
-
-constexpr char kDestination[] = "C:\\Upgrade\\Quorvanta.Exe";
 
 // "Error N downloading file ..." under "Download Error".
 std::string errorBox(int number, const platform::DownloadSettings& settings, const std::string& description) {
@@ -35,28 +33,9 @@ std::string unverifiedBox(const platform::DownloadSettings& settings, const std:
            ". Nothing was written.";
 }
 
-class DownloadFileTest : public ::testing::Test {
+class DownloadFileTest : public downloadtest::LoopbackDownload {
 protected:
-    DownloadFileTest() { box.makeFolder("C:\\Upgrade"); }
-
-    // The base address, key and limits the download runs with; tests change them.
-    platform::DownloadSettings settingsFor(const ReleaseServer& server) const {
-        platform::DownloadSettings settings;
-        settings.baseAddress = server.baseAddress();
-        settings.signingKey = downloadtest::testKeyText();
-        settings.connectTimeoutSeconds = 5;
-        settings.lowSpeedSeconds = 5;
-        return settings;
-    }
-
-    bool download(const platform::DownloadSettings& settings) {
-        return DownloadFile(requestAddress(settings), kDestination, *fs,
-                            DownloadSetup{TransferLimits::from(settings), settings.signingKey}, outlet);
-    }
-
-    world::Sandbox box = world::Sandbox::create("download", {'C'});
-    std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    RecordingOutlet outlet;
+    DownloadFileTest() : LoopbackDownload("download") {}
 };
 
 TEST_F(DownloadFileTest, AVerifiedFileIsPlacedUnderItsName) {

@@ -1,7 +1,9 @@
 #include "download_test_support.h"
 
 #include "shiftwell/download/base64.h"
+#include "shiftwell/download/download_file.h"
 #include "shiftwell/download/release_statement.h"
+#include "shiftwell/download/request_address.h"
 
 namespace downloadtest {
 
@@ -52,6 +54,26 @@ releaseserver::Release signedRelease(const std::string& file) {
 void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file) {
     box.writeFile(winPath, file);
     box.writeFile(winPath + ".sig", signatureOf(file));
+}
+
+LoopbackDownload::LoopbackDownload(const std::string& sandboxName)
+    : box(world::Sandbox::create(sandboxName, {'C'})), fs(box.fileSystem()) {
+    box.makeFolder("C:\\Upgrade");
+}
+
+platform::DownloadSettings LoopbackDownload::settingsFor(const releaseserver::ReleaseServer& server) const {
+    platform::DownloadSettings settings;
+    settings.baseAddress = server.baseAddress();
+    settings.signingKey = testKeyText();
+    settings.connectTimeoutSeconds = 5;
+    settings.lowSpeedSeconds = 5;
+    return settings;
+}
+
+bool LoopbackDownload::download(const platform::DownloadSettings& settings) {
+    using namespace shiftwell::download;
+    return DownloadFile(requestAddress(settings), kDestination, *fs,
+                        DownloadSetup{TransferLimits::from(settings), settings.signingKey}, outlet);
 }
 
 }  // namespace downloadtest

@@ -1,14 +1,20 @@
 // What the download tests share: a signing key made once, program files of
-// a given size with their signatures, a sandbox with Shiftwell's folder, and
-// an outlet that records the boxes.
+// a given size with their signatures, a sandbox with Shiftwell's folder, an
+// outlet that records the boxes, and a download from a release server on
+// loopback.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/settings.h"
 #include "release_server/release_server.h"
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/download_outlet.h"
@@ -56,6 +62,25 @@ public:
     std::vector<std::string> boxes;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;  // received, expected
     std::function<bool(std::uint64_t received)> goOn;
+};
+
+// Where a download in Shiftwell's folder puts the program file.
+inline constexpr char kDestination[] = "C:\\Upgrade\\Quorvanta.Exe";
+
+// DownloadFile into kDestination on a machine with drive C: and an empty
+// C:\Upgrade, its boxes recorded.
+class LoopbackDownload : public ::testing::Test {
+protected:
+    explicit LoopbackDownload(const std::string& sandboxName);
+
+    // The server's base address, the test key and short connection limits;
+    // tests change them.
+    platform::DownloadSettings settingsFor(const releaseserver::ReleaseServer& server) const;
+    bool download(const platform::DownloadSettings& settings);
+
+    world::Sandbox box;
+    std::unique_ptr<platform::FileSystem> fs;
+    RecordingOutlet outlet;
 };
 
 }  // namespace downloadtest

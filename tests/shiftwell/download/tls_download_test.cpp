@@ -15,18 +15,18 @@
 namespace shiftwell::download {
 namespace {
 
+using downloadtest::kDestination;
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
 
-constexpr char kDestination[] = "C:\\Upgrade\\Quorvanta.Exe";
 constexpr char kQuery[] = "/cgi-bin/download.cgi?f=dl&v=3&b";
 const std::string kTls = QV_TLS_DIR;
 
 releaseserver::Tls testCertificate() { return {kTls + "/server.pem", kTls + "/server-key.pem"}; }
 
-class TlsDownload : public ::testing::Test {
+class TlsDownload : public downloadtest::LoopbackDownload {
 protected:
-    TlsDownload() { box.makeFolder("C:\\Upgrade"); }
+    TlsDownload() : LoopbackDownload("tls-download") {}
 
     platform::DownloadSettings settings(const std::string& baseAddress, const std::string& caFile) const {
         platform::DownloadSettings s;
@@ -37,19 +37,11 @@ protected:
         return s;
     }
 
-    bool download(const platform::DownloadSettings& s) {
-        return DownloadFile(requestAddress(s), kDestination, *fs, DownloadSetup{TransferLimits::from(s), s.signingKey},
-                            outlet);
-    }
-
     std::string errorBox(const std::string& baseAddress, const std::string& description) const {
         return "Download Error: Error 35755 downloading file '" + baseAddress + kQuery + "' to '" + kDestination +
                "'.\r\n" + description;
     }
 
-    world::Sandbox box = world::Sandbox::create("tls-download", {'C'});
-    std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    downloadtest::RecordingOutlet outlet;
     const std::string file = downloadtest::programBytes(2500);
 };
 

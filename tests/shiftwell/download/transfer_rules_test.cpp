@@ -15,30 +15,22 @@
 namespace shiftwell::download {
 namespace {
 
+using downloadtest::kDestination;
 using releaseserver::Answer;
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
 
-constexpr char kDestination[] = "C:\\Upgrade\\Quorvanta.Exe";
 constexpr char kQuery[] = "/cgi-bin/download.cgi?f=dl&v=3&b";
 
-class TransferRules : public ::testing::Test {
+class TransferRules : public downloadtest::LoopbackDownload {
 protected:
-    TransferRules() { box.makeFolder("C:\\Upgrade"); }
+    TransferRules() : LoopbackDownload("transfer-rules") {}
 
+    // The loopback limits, and a whole transfer in 20 seconds at the most.
     platform::DownloadSettings settingsFor(const ReleaseServer& server) const {
-        platform::DownloadSettings settings;
-        settings.baseAddress = server.baseAddress();
-        settings.signingKey = downloadtest::testKeyText();
-        settings.connectTimeoutSeconds = 5;
-        settings.lowSpeedSeconds = 5;
+        platform::DownloadSettings settings = LoopbackDownload::settingsFor(server);
         settings.transferTimeoutSeconds = 20;
         return settings;
-    }
-
-    bool download(const platform::DownloadSettings& settings) {
-        return DownloadFile(requestAddress(settings), kDestination, *fs,
-                            DownloadSetup{TransferLimits::from(settings), settings.signingKey}, outlet);
     }
 
     std::string errorBox(int number, const ReleaseServer& server, const std::string& description) const {
@@ -59,9 +51,6 @@ protected:
         EXPECT_EQ(box.listing(), before);
     }
 
-    world::Sandbox box = world::Sandbox::create("transfer-rules", {'C'});
-    std::unique_ptr<platform::FileSystem> fs = box.fileSystem();
-    downloadtest::RecordingOutlet outlet;
     const std::string file = downloadtest::programBytes(2000);
 };
 

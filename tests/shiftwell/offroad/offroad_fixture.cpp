@@ -2,19 +2,9 @@
 
 #include <fstream>
 
-#include "release_signing/release_signing.h"
-#include "shiftwell/download/base64.h"
+#include "test_support/signed_program.h"
 
 namespace offroad {
-
-std::string newProgramContent() {
-    std::string content = "MZ new Quorvanta program ";
-    for (const char c : std::string("Professional_Edition")) {
-        content += c;
-        content += '\0';
-    }
-    return content;
-}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -41,14 +31,7 @@ Lines problemLines(const std::string& err) {
 
 OffRoad::OffRoad() : box(world::Sandbox::create("shiftwell-offroad")) {
     newProgram = box.root() / "new-Quorvanta.Exe";
-    std::ofstream(newProgram, std::ios::binary) << newProgramContent();
-    const releasesigning::KeyPair key = releasesigning::generateKeyPair();
-    const std::string content = newProgramContent();
-    std::ofstream(newProgram.string() + ".sig", std::ios::binary)
-        << releasesigning::signatureFile(key.privateKey,
-                                         releasesigning::Bytes(content.begin(), content.end()),
-                                         {"Quorvanta.Exe", "3", "Professional"});
-    signingKey = shiftwell::download::base64Encode(key.publicKey);
+    signingKey = testsupport::writeSignedProgram(newProgram, newProgramContent());
 }
 
 void OffRoad::build(const std::vector<world::Installation>& installations) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support/program_run.h"
+#include "test_support/signed_program.h"
 #include "world/sandbox.h"
 #include "world/standard_world.h"
 
@@ -47,8 +48,7 @@ protected:
 
 bool has(const std::string& text, const std::string& part);
 
-// The new program file as the tests' release brings it (Professional edition).
-std::string newProgramContent();
+using testsupport::newProgramContent;
 
 // The problems printed at the end of a run: the lines after its heading.
 Lines problemLines(const std::string& err);

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "platform/win_path.h"
-#include "release_signing/release_signing.h"
-#include "shiftwell/download/base64.h"
+#include "test_support/signed_program.h"
+#include "test_support/test_size.h"
 #include "world/standard_world.h"
 #include "gtest/gtest.h"
 
@@ -25,6 +25,8 @@ using Lines = std::vector<std::string>;
 
 const Lines kInstallations{"D:\\Trading\\Stocks", "D:\\Trading\\Quorvanta", "C:\\Program Files\\Quorvanta"};
 constexpr int kMoments = 24;
+// The line that ends each portion of the work (a phase over one installation).
+const std::string kPortionEnd = "Finished this portion.";
 
 std::string slurp(const stdfs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -66,19 +68,13 @@ protected:
     world::Sandbox freshWorld() {
         world::Sandbox box = world::Sandbox::create("shiftwell-kill");
         world::buildWorld(box, world::standardWorldSpec(stdfs::path(QV_DIST_DIR)));
-        const std::string program =
-            slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe");
-        box.writeFile("D:\\Download\\Quorvanta.Exe", program);
+        box.makeFolder("D:\\Download");
         newProgram_ = box.host("D:\\Download\\Quorvanta.Exe");
         // The program file is placed only with a good signature beside it.
-        const releasesigning::KeyPair key = releasesigning::generateKeyPair();
-        box.writeFile("D:\\Download\\Quorvanta.Exe.sig",
-                      releasesigning::signatureFile(key.privateKey,
-                                                    releasesigning::Bytes(program.begin(), program.end()),
-                                                    {"Quorvanta.Exe", "3", "Professional"}));
-        box.writeFile("C:\\Upgrade\\shiftwell.ini",
-                      box.readFile("C:\\Upgrade\\shiftwell.ini") + "\r\n[download]\r\nsigning_key = " +
-                          shiftwell::download::base64Encode(key.publicKey) + "\r\n");
+        const std::string key = testsupport::writeSignedProgram(
+            newProgram_, slurp(stdfs::path(QV_DIST_DIR) / "sample-download" / "Quorvanta.Exe"));
+        box.writeFile("C:\\Upgrade\\shiftwell.ini", box.readFile("C:\\Upgrade\\shiftwell.ini") +
+                                                       "\r\n[download]\r\nsigning_key = " + key + "\r\n");
         return box;
     }
 
@@ -120,8 +116,8 @@ protected:
 
     // Starts Shiftwell on the installations that are still installations,
     // and kills it after `killAfter` lines of its processing list (never
-    // when 0). Returns the number of lines it printed.
-    int run(const world::Sandbox& box, int killAfter) {
+    // when 0). Returns the lines it printed.
+    Lines run(const world::Sandbox& box, int killAfter) {
         std::vector<std::string> args{box.host("C:\\Upgrade\\shiftwell").string()};
         for (const std::string& a : box.optionArgs()) args.push_back(a);
         for (const char* a : {"--unattended", "--accept-gbl-deletion", "--program-file"}) args.push_back(a);
@@ -135,9 +131,9 @@ protected:
                 any = true;
             }
         }
-        if (!any) return 0;
+        if (!any) return {};
         int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return -1;
+        if (::pipe(pipeFds) != 0) return {"pipe failed"};
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(pipeFds[1], 1);
@@ -151,12 +147,20 @@ protected:
             ::_exit(127);
         }
         ::close(pipeFds[1]);
-        int lines = 0;
+        Lines lines;
+        std::string partial;
         char buffer[4096];
         bool killed = false;
         for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-            for (ssize_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
-            if (!killed && killAfter > 0 && lines >= killAfter) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buffer[i] != '\n') {
+                    partial += buffer[i];
+                } else {
+                    lines.push_back(partial);
+                    partial.clear();
+                }
+            }
+            if (!killed && killAfter > 0 && static_cast<int>(lines.size()) >= killAfter) {
                 ::kill(pid, SIGKILL);
                 killed = true;
             }
@@ -167,23 +171,45 @@ protected:
         return lines;
     }
 
+    // Where to kill a run of `lines`: at full size 24 moments spread evenly
+    // over it; at small size the first line and the end of every portion,
+    // where one phase hands over to the next.
+    static std::vector<int> killMoments(const Lines& lines) {
+        std::vector<int> moments;
+        const int total = static_cast<int>(lines.size());
+        if (testsupport::smallTestSize()) {
+            moments.push_back(1);
+            for (int i = 0; i < total; ++i) {
+                if (lines[i] == kPortionEnd) moments.push_back(i + 1);
+            }
+        }
+        if (moments.size() <= 1 || moments.size() >= static_cast<std::size_t>(kMoments)) {
+            moments.clear();
+            for (int i = 1; i <= kMoments; ++i) moments.push_back(i * total / (kMoments + 1));
+        }
+        return moments;
+    }
+
     stdfs::path newProgram_;
 };
 
 TEST_F(KillTest, AKilledRunLosesNothingAndASecondRunCarriesOn) {
-    int total = 0;
+    Lines whole;
     {
         world::Sandbox box = freshWorld();
         const Contents before = originals(box);
-        total = run(box, 0);
+        whole = run(box, 0);
         EXPECT_EQ(missing(before, present(box)), Lines{});
         for (const std::string inst : {"D:\\Trading\\Stocks", "D:\\Trading\\Quorvanta"}) {
             EXPECT_FALSE(box.exists(inst + "\\Quorvanta.MDB")) << inst;
         }
     }
+    const int total = static_cast<int>(whole.size());
     ASSERT_GT(total, 4 * kMoments) << "too few lines to spread the moments over";
-    for (int i = 1; i <= kMoments; ++i) {
-        const int killAfter = i * total / (kMoments + 1);
+    const std::vector<int> moments = killMoments(whole);
+    testsupport::announceSize("kill test", (std::to_string(moments.size()) + " moments over " +
+                                            std::to_string(total) + " lines").c_str());
+    for (const int killAfter : moments) {
         world::Sandbox box = freshWorld();
         const Contents before = originals(box);
         run(box, killAfter);

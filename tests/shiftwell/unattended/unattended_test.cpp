@@ -2,13 +2,11 @@
 // folder in a sandbox machine.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "release_signing/release_signing.h"
-#include "shiftwell/download/base64.h"
 #include "test_support/program_run.h"
+#include "test_support/signed_program.h"
 #include "world/standard_world.h"
 
 namespace {
@@ -16,26 +14,18 @@ namespace {
 using Lines = std::vector<std::string>;
 
 using Result = testsupport::ProgramResult;
-
-// The new program file as a release brings it, with its edition marker
-// (UTF-16LE) that picks the help file.
-std::string newProgramContent() {
-    std::string content = "MZ new Quorvanta program ";
-    for (const char c : std::string("Professional_Edition")) {
-        content += c;
-        content += '\0';
-    }
-    return content;
-}
+using testsupport::newProgramContent;
 
 class Unattended : public ::testing::Test {
 protected:
     Unattended() : box(world::Sandbox::create("shiftwell-unattended")) {
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
         box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
+        // The program file is placed only with a good signature: FILE.sig
+        // beside it, the public key in Shiftwell's settings.
         newProgram = box.root() / "new-Quorvanta.Exe";
-        std::ofstream(newProgram, std::ios::binary) << newProgramContent();
-        signNewProgram();
+        const std::string key = testsupport::writeSignedProgram(newProgram, newProgramContent());
+        box.writeFile("C:\\Upgrade\\shiftwell.ini", "[download]\nsigning_key = " + key + "\n");
     }
 
     // Started from Shiftwell's folder, as an operator starts it.
@@ -44,19 +34,6 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
                                        box.host("C:\\Upgrade"));
-    }
-
-    // The program file is placed only with a good signature: FILE.sig beside
-    // it, the public key in Shiftwell's settings.
-    void signNewProgram() {
-        const releasesigning::KeyPair key = releasesigning::generateKeyPair();
-        const std::string content = newProgramContent();
-        std::ofstream(newProgram.string() + ".sig", std::ios::binary)
-            << releasesigning::signatureFile(key.privateKey,
-                                             releasesigning::Bytes(content.begin(), content.end()),
-                                             {"Quorvanta.Exe", "3", "Professional"});
-        box.writeFile("C:\\Upgrade\\shiftwell.ini",
-                      "[download]\nsigning_key = " + shiftwell::download::base64Encode(key.publicKey) + "\n");
     }
 
     world::Sandbox box;
