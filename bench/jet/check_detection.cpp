@@ -2,7 +2,8 @@
 // table in a sample file is flipped (XOR 0xFF) in turn, and each damaged
 // copy is checked. The areas: the table's first definition page (up to
 // the end of its index names), its first data page (header, row slots and
-// the rows), and the root page of its first index (header and entries).
+// the rows), and the root page of its first index (header and entries),
+// when it has one.
 // A flip inside a stored value changes data, not structure, and only an
 // index over that value can tell; the figures count every byte anyway.
 // Usage: jet_bench_check_detection JETTOOL FILE TABLE [--missed]
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto table = (*database)->tableDefinition(argv[3]);
-    if (!table || table->realIndexes.empty()) {
-        std::fprintf(stderr, "%s: no indexed table %s\n", argv[2], argv[3]);
+    if (!table) {
+        std::fprintf(stderr, "%s: no table %s\n", argv[2], argv[3]);
         return 1;
     }
     const jet::FormatLayout& layout = (*database)->layout();
@@ -100,9 +101,11 @@ int main(int argc, char** argv) {
     addRange(data, dataPage + rowsStart, dataPage + page);
 
     Area index{"index page", {}};
-    const size_t root = size_t{table->realIndexes[0].firstPage} * page;
-    const size_t used = page - u16(bytes, root + layout.dataFreeSpaceOffset);
-    addRange(index, root, root + std::max<size_t>(used, layout.indexFirstEntryOffset));
+    if (!table->realIndexes.empty()) {
+        const size_t root = size_t{table->realIndexes[0].firstPage} * page;
+        const size_t used = page - u16(bytes, root + layout.dataFreeSpaceOffset);
+        addRange(index, root, root + std::max<size_t>(used, layout.indexFirstEntryOffset));
+    }
 
     const std::string scratch =
         (std::filesystem::temp_directory_path() / ("check-detection-" + std::to_string(::getpid()) + ".mdb")).string();

@@ -268,11 +268,23 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
 DataPageCheck::DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table)
     : file_(file), layout_(layout), table_(table) {}
 
+// The page mark, and the free space the header gives: the gap between the
+// slot table and the lowest row.
 void DataPageCheck::checkHeader(const DataPage& page) {
     const ByteView& view = page.page().view();
     if (view.u8(1) != kPageMark) {
         throw FormatError("page " + n(page.number()) + ": its second byte is " + n(view.u8(1)) + ", not " +
                           n(kPageMark));
+    }
+    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
+    size_t lowest = view.size();
+    for (size_t i = 0; i < slots.size(); i += 2) {
+        lowest = std::min<size_t>(lowest, (slots[i] | (slots[i + 1] << 8)) & row_slot::kOffsetMask);
+    }
+    const uint32_t free = view.u16(layout_.dataFreeSpaceOffset);
+    if (lowest >= page.slotTableEnd() && free != lowest - page.slotTableEnd()) {
+        throw FormatError("page " + n(page.number()) + ": its header gives " + n(free) + " free bytes, its rows leave " +
+                          n(lowest - page.slotTableEnd()));
     }
 }
 
