@@ -79,6 +79,13 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
         {"a row slot with the unknown flag",
          [](Bytes& b) { b[kData + 14 + 1] |= 0x20; },
          {t + "row 0 of page 55: its slot word 12257 has the unknown flag 0x2000"}},
+        {"a data page's free space",
+         [](Bytes& b) { b[kData + 2] ^= 0x01; },
+         [&] {
+             const int free = intact[kData + 2] | (intact[kData + 3] << 8);
+             return std::vector<std::string>{t + "page 55: its header gives " + std::to_string(free ^ 0x01) +
+                                             " free bytes, its rows leave " + std::to_string(free)};
+         }()},
         {"a data page's mark",
          [](Bytes& b) { b[kData + 1] = 0; },
          {t + "page 55: its second byte is 0, not 1"}},
