@@ -64,6 +64,9 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
          {def + "its length " + std::to_string((intact[kDefinition + 8] ^ 0x10) | (intact[kDefinition + 9] << 8)) +
           " and free space " + std::to_string(intact[kDefinition + 2] | (intact[kDefinition + 3] << 8)) +
           " do not add up to the page (4096 bytes with an 8-byte header)"}},
+        {"more variable-length columns than a row holds",
+         [](Bytes& b) { put16(b, kDefinition + 43, 300); },
+         {def + "300 variable-length columns, more than the 2 a row may hold"}},
         {"a column of no type",
          [](Bytes& b) { b[kColumns] = 0; },
          {def + "column 'ID' has the unknown type 0"}},

@@ -43,6 +43,10 @@ void checkColumns(const TableDefinition& table, const FormatLayout& layout, cons
     if (table.columns.size() > table.maxColumns) {
         fault(n(table.columns.size()) + " columns, more than the " + n(table.maxColumns) + " a row may hold");
     }
+    if (table.varColumnCount > table.maxColumns) {
+        fault(n(table.varColumnCount) + " variable-length columns, more than the " + n(table.maxColumns) +
+              " a row may hold");
+    }
     const uint32_t maxText = layout.version == JetVersion::Jet4 ? 510 : 255;
     std::set<uint16_t> varIndexes;
     std::vector<std::pair<uint32_t, uint32_t>> fixedAreas;  // start, end
