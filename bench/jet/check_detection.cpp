@@ -38,6 +38,8 @@ void addRange(Area& area, size_t from, size_t to) {
     for (size_t at = from; at < to; ++at) area.offsets.push_back(at);
 }
 
+size_t crashes = 0;  // checks that neither passed nor reported (a signal, another exit status)
+
 // Runs the check on a copy with that byte flipped: true when it reports something.
 bool found(const std::string& jettool, const Bytes& bytes, size_t at, const std::string& scratch) {
     Bytes damaged = bytes;
@@ -48,6 +50,10 @@ bool found(const std::string& jettool, const Bytes& bytes, size_t at, const std:
     }
     const std::string command = "'" + jettool + "' check '" + scratch + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        ++crashes;
+        std::printf("the check of the flip at %zu ended with status %d\n", at, status);
+    }
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
@@ -123,5 +129,5 @@ int main(int argc, char** argv) {
         std::printf("%s: found %zu of %zu flipped bytes\n", area->name, hits, area->offsets.size());
     }
     std::filesystem::remove(scratch);
-    return 0;
+    return crashes == 0 ? 0 : 1;
 }
