@@ -129,6 +129,15 @@ private:
                 finding("free space map claims page " + n(number) + ", which its usage map does not");
             }
         }
+        for (const RealIndex& index : table.realIndexes) {
+            for (uint32_t number : readUsageMap(file_, layout_, index.usageMap)) {
+                const uint8_t type = inventory_.types[number];
+                if (type != page_type::kIndexNode && type != page_type::kIndexLeaf) {
+                    finding("the usage map of real index " + n(index.number) + " claims page " + n(number) +
+                            ", which is not an index page (type " + n(type) + ")");
+                }
+            }
+        }
         checkRows(table, own);
     }
 
