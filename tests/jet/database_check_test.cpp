@@ -8,6 +8,9 @@
 
 #include "jet/database.h"
 #include "jet/database_check.h"
+#include "read/data_page.h"
+#include "read/database_internals.h"
+#include "read/page_file.h"
 #include "test_files.h"
 
 namespace {
@@ -104,6 +107,25 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
         c.change(bytes);
         EXPECT_EQ(check(std::move(bytes)), c.expected) << c.name;
     }
+}
+
+TEST(DatabaseCheck, AnIndexUsageMapClaimingADataPageIsFound) {
+    Bytes bytes = jet_test::readBytes(jet_test::samplePath("testUnicodeCompV2003.mdb"));
+    size_t row = 0;  // file offset of the primary key's usage map row
+    {
+        auto db = jet::Database::openMemory(bytes, "u.mdb");
+        ASSERT_TRUE(db.ok());
+        const uint32_t map = (*db)->tableDefinition("Table")->realIndexes.at(0).usageMap;
+        jet::DataPage holder(jet::DatabaseInternals::pages(**db).page(jet::pointerPage(map)), (*db)->layout());
+        row = size_t{jet::pointerPage(map)} * kPage + holder.rowBounds(jet::pointerSlot(map)).start;
+    }
+    ASSERT_EQ(bytes[row], 0) << "an inline map";
+    const uint32_t first = bytes[row + 1] | (bytes[row + 2] << 8) | (bytes[row + 3] << 16);
+    ASSERT_LE(first, 55u);
+    bytes[row + 5 + (55 - first) / 8] |= static_cast<uint8_t>(1 << ((55 - first) % 8));
+    EXPECT_EQ(check(std::move(bytes)),
+              std::vector<std::string>{
+                  "table 'Table': the usage map of real index 0 claims page 55, which is not an index page (type 1)"});
 }
 
 TEST(DatabaseCheck, JettoolChecksTheWholeFile) {
