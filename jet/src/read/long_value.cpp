@@ -15,9 +15,9 @@ std::string pointerText(uint32_t pointer) {
            std::to_string(pointerPage(pointer));
 }
 
-// A row of a long-value page, holding its page while in use.
-// The page must be a long-value page: a row of a table's data page read
-// as a long value would hand out that table's bytes.
+// A row of a long-value page, holding its page while in use. The page must
+// be tagged as one: a row of a table's data page read as a long value
+// would hand out that table's bytes.
 struct LongValueRow {
     LongValueRow(PageFile& file, const FormatLayout& layout, uint32_t pointer)
         : page(longValuePage(file, layout, pointer)), row(page.row(pointerSlot(pointer))) {}
