@@ -92,6 +92,10 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
              return std::vector<std::string>{t + "page 55: its header gives " + std::to_string(free ^ 0x01) +
                                              " free bytes, its rows leave " + std::to_string(free)};
          }()},
+        // Once escaped the check as an exception (found by flipping bytes).
+        {"a data page's row count past the page",
+         [](Bytes& b) { b[kData + 13] ^= 0xFF; },
+         {t + "page 55: " + std::to_string(8 | (0xFF << 8)) + " row slots do not fit on the page"}},
         {"a data page's mark",
          [](Bytes& b) { b[kData + 1] = 0; },
          {t + "page 55: its second byte is 0, not 1"}},

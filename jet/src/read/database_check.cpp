@@ -63,9 +63,13 @@ PageInventory takeInventory(PageFile& file, const FormatLayout& layout, std::vec
             findings.push_back("page " + n(number) + ": its second byte is " + n(page.view().u8(1)) + ", not " +
                                n(kPageMark));
         }
+        // The owner from the header alone: the rest of the page is checked
+        // with its table's rows.
         if (type == page_type::kData) {
-            DataPage data(std::move(page), layout);
-            if (!data.isLongValuePage()) inventory.owners[number] = data.owner();
+            auto owner = page.view().bytes(layout.dataOwnerOffset, long_value::kPageTag.size());
+            if (!std::equal(owner.begin(), owner.end(), long_value::kPageTag.begin())) {
+                inventory.owners[number] = page.view().u32(layout.dataOwnerOffset);
+            }
         }
     }
     try {
@@ -192,11 +196,15 @@ Expected<std::vector<std::string>> checkDatabase(Database& database) {
     } catch (const FormatError& e) {
         findings.push_back(e.what());
     }
-    const PageInventory inventory = takeInventory(file, database.layout(), findings);
-    for (const auto& entry : *catalog) {
-        if (entry.type == object_type::kTable) {
-            TableCheck(database, inventory, findings).run(entry);
+    try {
+        const PageInventory inventory = takeInventory(file, database.layout(), findings);
+        for (const auto& entry : *catalog) {
+            if (entry.type == object_type::kTable) {
+                TableCheck(database, inventory, findings).run(entry);
+            }
         }
+    } catch (const JetError& e) {
+        return errorOf(e, database.path());
     }
     return findings;
 }
