@@ -2,6 +2,7 @@
 
 #include "jet/csv_export.h"
 #include "jet/database.h"
+#include "jet/database_check.h"
 #include "jet/index_check.h"
 
 namespace jet {
@@ -48,6 +49,10 @@ long readEverything(std::span<const uint8_t> bytes, const std::string& name) {
     }
     // Every index walked and each entry's key computed again from its row.
     if (auto findings = checkIndexes(**database)) {
+        values += static_cast<long>(findings->size());
+    }
+    // The whole-file check: definitions, data pages, usage maps, counts.
+    if (auto findings = checkDatabase(**database)) {
         values += static_cast<long>(findings->size());
     }
     return values;

@@ -1,7 +1,8 @@
-// jettool check FILE: every index of every table against its rows; one line
-// per finding, exit 1 when there is any, nothing printed when all is sound.
+// jettool check FILE: the whole file (definitions, data pages, usage maps,
+// row counts, every index against its rows); one line per finding, exit 1
+// when there is any, nothing printed when all is sound.
 #include "jet/database.h"
-#include "jet/index_check.h"
+#include "jet/database_check.h"
 #include "command.h"
 
 namespace {
@@ -11,7 +12,7 @@ int runCheck(const std::vector<std::string>& arguments, jettool::Io io) {
     if (!database) {
         return jettool::fail(io, database.error().message());
     }
-    auto findings = jet::checkIndexes(**database);
+    auto findings = jet::checkDatabase(**database);
     if (!findings) {
         return jettool::fail(io, findings.error().message());
     }

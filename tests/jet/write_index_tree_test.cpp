@@ -467,10 +467,10 @@ TEST(JetIndexTree, FewPagesHeldGiveTheSameFile) {
     EXPECT_EQ(held, std::vector<std::string>(left.begin(), left.end()));
 }
 
-// Entries wait before they go into their trees, but a tree's first one
-// goes in at once: an import into a table whose index root page is damaged
-// is refused at its first row, and the file is left as it was.
-TEST(JetIndexTree, DamagedRootRefusesTheFirstRowOfAnImport) {
+// An import into a table whose index root page is damaged is refused
+// before its first row (the roots are among the pages an append checks
+// first), and the file is left as it was.
+TEST(JetIndexTree, DamagedRootRefusesTheImport) {
     ScratchDir dir("index-tree-damaged-root");
     const std::string db = createOrders(dir);
     RandomOrders random(1408);
@@ -496,8 +496,8 @@ TEST(JetIndexTree, DamagedRootRefusesTheFirstRowOfAnImport) {
     writeText(dir.file("more.csv"), csv);
     Output r = jettool("import " + shellQuoted(db) + " Orders " + shellQuoted(dir.file("more.csv")));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': " + dir.file("more.csv") + ": line 2: page " +
-                         std::to_string(root) + " is not an index page (type 7)\n");
+    EXPECT_EQ(r.err, "jettool: " + db + ": table 'Orders': table definition at page 7: real index 2 starts on page " +
+                         std::to_string(root) + ", which is not an index page (type 7)\n");
     EXPECT_TRUE(readText(db) == bytes) << "the file changed";
 }
 

@@ -13,19 +13,11 @@
 #include "read/table_scan.h"
 #include "read/usage_map.h"
 #include "read/database_internals.h"
+#include "read/index_expectations.h"
 
 namespace jet {
 
 namespace {
-
-using RowPointer = std::pair<uint32_t, uint16_t>;  // data page, slot
-
-// The entry a row gives an index: its pointer (page << 8 | slot) and key.
-struct ExpectedEntry {
-    uint32_t row = 0;
-    std::string key;    // short keys stay inside the string
-    bool exact = true;  // false: a text held characters the code tables lack
-};
 
 std::string rowText(RowPointer row) {
     return "row " + std::to_string(row.second) + " of page " + std::to_string(row.first);
@@ -66,47 +58,6 @@ std::map<RowPointer, RowPointer> movedRowOrigins(PageFile& file, const FormatLay
 
 uint32_t pointerOf(RowPointer row) { return row.first << 8 | row.second; }
 RowPointer rowOf(uint32_t pointer) { return {pointerPage(pointer), pointerSlot(pointer)}; }
-
-// The entries every row of the table gives each of its real indexes, in
-// row pointer order: one pass over the rows, whose values are not kept.
-std::vector<std::vector<ExpectedEntry>> expectedEntries(Database& database, const TableDefinition& table) {
-    PageFile& file = DatabaseInternals::pages(database);
-    const FormatLayout& layout = database.layout();
-    const auto origins = movedRowOrigins(file, layout, table);
-    std::vector<std::vector<ExpectedEntry>> expected(table.realIndexes.size());
-    // The row count of the definition is a good guess (only a guess: the
-    // file may be damaged), bounded by what the file can hold.
-    const size_t guess = std::min<size_t>(table.rowCount, size_t{file.pageCount()} * 256);
-    for (auto& entries : expected) entries.reserve(guess);
-    std::vector<Value> values;
-    std::vector<size_t> scratch;
-    std::vector<uint8_t> key;
-    TableScan scan(file, layout, table);
-    while (scan.next()) {
-        RowPointer at{scan.location().page, scan.location().slot};
-        if (auto origin = origins.find(at); origin != origins.end()) {
-            at = origin->second;
-        }
-        decodeRowInto(file, layout, table, scan.row(), values, scratch);
-        for (size_t i = 0; i < table.realIndexes.size(); ++i) {
-            const RealIndex& index = table.realIndexes[i];
-            if (index.ignoresNulls() && allIndexColumnsNull(table, index, values)) continue;
-            ExpectedEntry entry;
-            entry.row = pointerOf(at);
-            encodeIndexKeyInto(key, table, index, values, database.version(), &entry.exact);
-            entry.key.assign(key.begin(), key.end());
-            expected[i].push_back(std::move(entry));
-        }
-    }
-    // Rows come in page and slot order but for moved ones.
-    auto byRow = [](const ExpectedEntry& a, const ExpectedEntry& b) { return a.row < b.row; };
-    for (auto& entries : expected) {
-        if (!std::is_sorted(entries.begin(), entries.end(), byRow)) {
-            std::sort(entries.begin(), entries.end(), byRow);
-        }
-    }
-    return expected;
-}
 
 // Entries sort by their whole bytes: the key, then the row pointer.
 void entryBytes(const IndexEntry& entry, std::string& bytes) {
@@ -200,21 +151,74 @@ std::string realIndexName(const TableDefinition& table, const RealIndex& index) 
     return "#" + std::to_string(index.number);
 }
 
+}  // namespace
+
+IndexExpectations::IndexExpectations(Database& database, const TableDefinition& table)
+    : database_(database), table_(table), expected_(table.realIndexes.size()) {
+    // The row count of the definition is a good guess (only a guess: the
+    // file may be damaged), bounded by what the file can hold.
+    const size_t guess =
+        std::min<size_t>(table.rowCount, size_t{DatabaseInternals::pages(database).pageCount()} * 256);
+    for (auto& entries : expected_) entries.reserve(guess);
+}
+
+void IndexExpectations::addRow(uint32_t page, uint16_t slot, const std::vector<Value>& values) {
+    for (size_t i = 0; i < table_.realIndexes.size(); ++i) {
+        const RealIndex& index = table_.realIndexes[i];
+        if (index.ignoresNulls() && allIndexColumnsNull(table_, index, values)) continue;
+        ExpectedEntry entry;
+        entry.row = pointerOf({page, slot});
+        encodeIndexKeyInto(key_, table_, index, values, database_.version(), &entry.exact);
+        entry.key.assign(key_.begin(), key_.end());
+        expected_[i].push_back(std::move(entry));
+    }
+}
+
+void IndexExpectations::checkTrees(const std::map<RowPointer, RowPointer>& moved,
+                                   std::vector<std::string>& findings) {
+    // Index entries point at the slot that holds a moved row's pointer, not
+    // at the row's new place.
+    auto byRow = [](const ExpectedEntry& a, const ExpectedEntry& b) { return a.row < b.row; };
+    for (auto& entries : expected_) {
+        if (!moved.empty()) {
+            for (auto& entry : entries) {
+                if (auto origin = moved.find(rowOf(entry.row)); origin != moved.end()) {
+                    entry.row = pointerOf(origin->second);
+                }
+            }
+        }
+        // Rows come in page and slot order but for moved ones.
+        if (!std::is_sorted(entries.begin(), entries.end(), byRow)) {
+            std::sort(entries.begin(), entries.end(), byRow);
+        }
+    }
+    for (size_t i = 0; i < table_.realIndexes.size(); ++i) {
+        const RealIndex& index = table_.realIndexes[i];
+        IndexChecker(database_, index, table_.name, realIndexName(table_, index), std::move(expected_[i]), findings)
+            .run();
+    }
+}
+
+namespace {
+
 void checkTable(Database& database, const CatalogEntry& entry, std::vector<std::string>& findings) {
     const std::string prefix = "table '" + entry.name + "': ";
     try {
-        const TableDefinition table = readTableDefinition(DatabaseInternals::pages(database), database.layout(),
-                                                          entry.definitionPage(), entry.name);
+        PageFile& file = DatabaseInternals::pages(database);
+        const TableDefinition table =
+            readTableDefinition(file, database.layout(), entry.definitionPage(), entry.name);
         if (table.realIndexes.empty()) {
             return;
         }
-        auto expected = expectedEntries(database, table);
-        for (size_t i = 0; i < table.realIndexes.size(); ++i) {
-            const RealIndex& index = table.realIndexes[i];
-            IndexChecker(database, index, table.name, realIndexName(table, index), std::move(expected[i]),
-                         findings)
-                .run();
+        IndexExpectations expectations(database, table);
+        std::vector<Value> values;
+        std::vector<size_t> scratch;
+        TableScan scan(file, database.layout(), table);
+        while (scan.next()) {
+            decodeRowInto(file, database.layout(), table, scan.row(), values, scratch);
+            expectations.addRow(scan.location().page, scan.location().slot, values);
         }
+        expectations.checkTrees(movedRowOrigins(file, database.layout(), table), findings);
     } catch (const JetError& e) {
         findings.push_back(prefix + e.what());
     }

@@ -15,10 +15,20 @@ std::string pointerText(uint32_t pointer) {
            std::to_string(pointerPage(pointer));
 }
 
-// A row of a long-value page, holding its page while in use.
+// A row of a long-value page, holding its page while in use. The page must
+// be tagged as one: a row of a table's data page read as a long value
+// would hand out that table's bytes.
 struct LongValueRow {
     LongValueRow(PageFile& file, const FormatLayout& layout, uint32_t pointer)
-        : page(file.page(pointerPage(pointer)), layout), row(page.row(pointerSlot(pointer))) {}
+        : page(longValuePage(file, layout, pointer)), row(page.row(pointerSlot(pointer))) {}
+    static DataPage longValuePage(PageFile& file, const FormatLayout& layout, uint32_t pointer) {
+        DataPage page(file.page(pointerPage(pointer)), layout);
+        if (!page.isLongValuePage()) {
+            throw FormatError(pointerText(pointer) + " is not on a long value page (the page belongs to table page " +
+                              std::to_string(page.owner()) + ")");
+        }
+        return page;
+    }
     DataPage page;
     ByteView row;
 };
@@ -40,6 +50,11 @@ Bytes readChain(PageFile& file, const FormatLayout& layout, uint32_t pointer, si
         auto chunk = row.bytes(4, row.size() - 4);
         size_t take = std::min(chunk.size(), length - data.size());
         data.insert(data.end(), chunk.begin(), chunk.begin() + static_cast<long>(take));
+        if (data.size() == length && (take != chunk.size() || next != 0)) {
+            throw FormatError("long value chain holds more than its " + std::to_string(length) + " bytes (" +
+                              pointerText(pointer) + " of " + std::to_string(chunk.size()) + " bytes" +
+                              (next != 0 ? ", followed by " + pointerText(next) : std::string()) + ")");
+        }
         pointer = next;
     }
     return data;
@@ -66,6 +81,10 @@ Bytes readLongValue(PageFile& file, const FormatLayout& layout, const ByteView& 
     uint32_t pointer = field.u32(long_value::kPointerOffset);
     if (kind == long_value::kSinglePageFlag) {
         LongValueRow held(file, layout, pointer);
+        if (held.row.size() != length) {
+            throw FormatError("long value of " + std::to_string(length) + " bytes lies in " + pointerText(pointer) +
+                              " of " + std::to_string(held.row.size()) + " bytes");
+        }
         auto bytes = held.row.bytes(0, length);
         return Bytes(bytes.begin(), bytes.end());
     }

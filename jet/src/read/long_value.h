@@ -12,7 +12,9 @@ class PageFile;
 
 // The bytes the reference at the start of field names. Raises FormatError
 // for a reference that contradicts the file: data outside the row or the
-// page, a chain that loops or ends early, a length past the file's size.
+// page, a row that is not on a long-value page, a single row of another
+// length, a chain that loops, ends early or goes on past the length, a
+// length past the file's size.
 Bytes readLongValue(PageFile& file, const FormatLayout& layout, const ByteView& field);
 
 }  // namespace jet
