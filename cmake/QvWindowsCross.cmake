@@ -34,14 +34,20 @@ qv_host_header_library(nlohmann_json::nlohmann_json nlohmann/json.hpp)
 # Test programs run under wine64, in a Wine prefix of this build's own,
 # made on first use.
 find_program(QV_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(QV_WINESERVER wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE
                @ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
-# Test lists are read when ctest runs, not while building.
+# Test lists are read when ctest runs, not while building; under Wine a
+# test program takes seconds to list its tests (GoogleTest's own limit is
+# 5), so every list may take two minutes.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+function(gtest_discover_tests target)
+  _gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 120)
+endfunction()
 
 # Host paths compiled into test programs (data folders, programs they start)
 # are seen by Windows programs under Wine's drive Z:.

@@ -5,7 +5,6 @@
 #endif
 #include <windows.h>
 
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -242,8 +241,11 @@ bool SystemFile::giveOwnContent(const std::string& path, std::string& reason) {
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return true;
     }
-    const std::filesystem::path host(path);
-    std::string temporary = (host.parent_path() / ("." + host.filename().string() + ".own-XXXXXX")).string();
+    // The hidden name beside it: "." + its name + ".own-XXXXXX" (UTF-8, cut
+    // at the last separator).
+    const size_t cut = path.find_last_of("\\/:");
+    const size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
+    std::string temporary = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".own-XXXXXX";
     SystemFile copy = createUnique(temporary, reason);
     if (!copy.isOpen()) return false;
     std::vector<uint8_t> buffer(1 << 20);

@@ -13,7 +13,8 @@ Page::Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data)
 
 Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, OpenMode mode) {
     std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
+    const std::filesystem::path where(std::u8string(path.begin(), path.end()));  // UTF-8 everywhere
+    auto status = std::filesystem::status(where, ec);
     if (ec || !std::filesystem::exists(status)) {
         return Error(ErrorKind::Io, path, "", "cannot open: no such file");
     }
@@ -33,7 +34,7 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
                      std::string("cannot open") + (mode == OpenMode::ReadWrite ? " for writing: " : ": ") +
                          reason);
     }
-    file->size_ = std::filesystem::file_size(path, ec);
+    file->size_ = std::filesystem::file_size(where, ec);
     if (ec) {
         return Error(ErrorKind::Io, path, "", "cannot read its size: " + ec.message());
     }
