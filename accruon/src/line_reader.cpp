@@ -1,8 +1,13 @@
 #include "accruon/line_reader.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,6 +20,20 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
+#ifdef _WIN32
+// The C run time's files: a UTF-16 path, binary, not inherited.
+int openForReading(const std::filesystem::path& file) {
+    const int fd = ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) throw YieldFileError(0, std::string("cannot open the file: ") + std::strerror(errno));
+    return fd;
+}
+
+int closeFile(int fd) { return ::_close(fd); }
+
+long long readOnce(int fd, char* into, std::size_t size) {
+    return ::_read(fd, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+#else
 int openForReading(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw YieldFileError(0, std::string("cannot open the file: ") + std::strerror(errno));
@@ -22,10 +41,15 @@ int openForReading(const std::filesystem::path& file) {
     return fd;
 }
 
+int closeFile(int fd) { return ::close(fd); }
+
+long long readOnce(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
+#endif
+
 // read() that retries after signals; throws with the line being read.
 std::size_t readSome(int fd, char* into, std::size_t size, std::size_t line) {
     for (;;) {
-        const ssize_t got = ::read(fd, into, size);
+        const long long got = readOnce(fd, into, size);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw YieldFileError(line, std::string("cannot read the file: ") + std::strerror(errno));
     }
@@ -36,7 +60,7 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { ::close(fd_); }
+    ~FileDescriptor() { closeFile(fd_); }
     int get() const { return fd_; }
 
 private:
@@ -74,7 +98,7 @@ std::size_t countLines(const std::filesystem::path& file) {
 
 LineReader::LineReader(const std::filesystem::path& file) : fd_(openForReading(file)), buffer_(kBlockSize) {}
 
-LineReader::~LineReader() { ::close(fd_); }
+LineReader::~LineReader() { closeFile(fd_); }
 
 bool LineReader::fill() {
     if (atEnd_) return false;

@@ -18,7 +18,7 @@ int runImport(const std::vector<std::string>& arguments, Io io) {
     std::ifstream csv;
     std::vector<char> buffer(256 * 1024);  // fewer, larger reads of the CSV file
     csv.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    csv.open(csvPath, std::ios::binary);
+    csv.open(filePath(csvPath), std::ios::binary);
     if (!csv) return fail(io, csvPath + ": cannot open the CSV file");
     auto database = jet::Database::open(file, jet::OpenMode::ReadWrite);
     if (!database) return fail(io, database.error().message());

@@ -2,6 +2,7 @@
 // itself with JETTOOL_COMMAND; main() dispatches on the first argument.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ const std::vector<Command>& commands();
 struct Registrar {
     explicit Registrar(Command command);
 };
+
+// A path given on the command line (UTF-8 on every system) for the
+// standard library's files.
+inline std::filesystem::path filePath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // Reports an error as one line on stderr and returns kExitFailure.
 int fail(Io io, const std::string& message);

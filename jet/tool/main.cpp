@@ -2,6 +2,16 @@
 #include <algorithm>
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include "command.h"
 
 namespace jettool {
@@ -43,20 +53,46 @@ int fail(Io io, const std::string& message) {
     return kExitFailure;
 }
 
+// The arguments as UTF-8 texts, on Windows from the UTF-16 command line
+// (the char arguments there are in the ANSI code page).
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> texts;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide != nullptr && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
+        texts.push_back(text);
+    }
+    LocalFree(wide);
+    // Output is the same bytes on every system (LF line ends).
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return texts;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
 }  // namespace jettool
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     jettool::Io io{std::cout, std::cerr};
-    if (argc < 2) {
+    const std::vector<std::string> all = jettool::argumentsOf(argc, argv);
+    if (all.size() < 2) {
         return jettool::usage(io);
     }
-    std::string name = argv[1];
+    std::string name = all[1];
     for (const auto& command : jettool::commands()) {
         if (name != command.name) {
             continue;
         }
-        std::vector<std::string> arguments(argv + 2, argv + argc);
+        std::vector<std::string> arguments(all.begin() + 2, all.end());
         if (static_cast<int>(arguments.size()) != command.argumentCount) {
             io.err << "usage: jettool " << command.name << ' ' << command.arguments << '\n';
             return jettool::kExitUsage;

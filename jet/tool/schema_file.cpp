@@ -3,10 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "command.h"
+
 namespace jettool {
 
 jet::Expected<jet::DatabaseSchema> readSchemaFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(filePath(path), std::ios::binary);
     if (!in) return jet::Error(path + ": cannot open the schema file");
     std::ostringstream text;
     text << in.rdbuf();

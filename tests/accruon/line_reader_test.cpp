@@ -77,6 +77,9 @@ TEST(LineReader, NamesTheCauseWhenTheFileCannotBeOpened) {
 }
 
 TEST(LineReader, NamesTheLineWhenReadingFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing read is made by opening a folder, which POSIX opens and Windows refuses to open";
+#endif
     TempFolder folder;  // a folder opens but cannot be read
     try {
         countLines(folder.path());

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 
 #include "jet/csv_export.h"
 #include "read/number_text.h"
@@ -22,6 +24,13 @@ constexpr int kRandomCases = 200000;
 std::string printed(const char* format, auto... values) {
     char text[128];
     std::snprintf(text, sizeof text, format, values...);
+#ifdef _WIN32
+    // glibc's printf, which the export's texts follow on every system,
+    // writes the sign of a NaN ("-nan"); the Windows C library leaves it out.
+    if constexpr (sizeof...(values) == 1 && (std::is_floating_point_v<decltype(values)> && ...)) {
+        if (((std::isnan(values) && std::signbit(values)) && ...) && std::string(text) == "nan") return "-nan";
+    }
+#endif
     return text;
 }
 

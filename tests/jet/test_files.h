@@ -1,9 +1,6 @@
 // Paths, file and process helpers shared by the Jet tests.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -70,6 +70,7 @@ TEST(JetAppend, GuidValues) {
     writeText(dir.file("g.csv"), csv);
     ASSERT_EQ(jettool("import " + shellQuoted(db) + " G " + shellQuoted(dir.file("g.csv"))).status, 0);
     EXPECT_EQ(jetExport(db, "G").out, csv);
+#ifndef _WIN32  // the two readers' own forms; on Windows they are not there
     EXPECT_EQ(mdbReader(db, "G").out, "k,n\n\"8e39276a-bca8-4ac4-891e-49911d8438dd\",1\n,2\n");
     std::string mdbtoolsText = "{8E39276A-BCA8-4AC4-891E49911D8438DD}";
     std::string hex;
@@ -79,6 +80,7 @@ TEST(JetAppend, GuidValues) {
         hex += digits[c & 15];
     }
     EXPECT_EQ(mdbExport(db, "G").out, "k,n\n\"" + hex + "\",1\n,2\n");
+#endif
 }
 
 TEST(JetAppend, SecondImportFillsThePageWithRoom) {
@@ -215,6 +217,9 @@ TEST(JetAppend, IndexedTablesOfAccessTakeRowsJet3FilesAndSystemTablesDoNot) {
 // The system refuses to let the file grow (as on a full disk): the import
 // fails, and the file keeps its size and every earlier row.
 TEST(JetAppend, FileThatCannotGrowKeepsItsRows) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the refused write is made with the POSIX shell's ulimit -f, which Windows does not have";
+#endif
     ScratchDir dir("append-full");
     const std::string earlier = ordersCsv(0, 40);
     const std::string db = ordersDatabase(dir, earlier);

@@ -3,10 +3,14 @@
 // holds what the file holds), appends again once the file may grow, and
 // another process reads the same rows from the file.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 
 #include <csignal>
-#include <filesystem>
+#endif
 
 #include "jet/database.h"
 #include "jet/recordset.h"
@@ -17,6 +21,12 @@ namespace {
 
 using namespace jet_write_test;
 
+#ifdef _WIN32
+TEST(JetWriteFailure, UpdateThatCannotGrowTheFileLeavesTheSessionReadingItsRows) {
+    GTEST_SKIP() << "the refused write is made with a POSIX file size limit (RLIMIT_FSIZE), "
+                    "which Windows does not have";
+}
+#else
 // Limits the size of the files this process writes, until destroyed.
 // SIGXFSZ is ignored so that the write fails with EFBIG instead.
 class FileSizeLimit {
@@ -96,5 +106,6 @@ TEST(JetWriteFailure, UpdateThatCannotGrowTheFileLeavesTheSessionReadingItsRows)
     EXPECT_EQ(plainColumn(**reopened), expected);
     EXPECT_EQ(jetExport(path, "Orders").status, 0);
 }
+#endif
 
 }  // namespace

@@ -1,15 +1,10 @@
 #include "jet/create_database.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
+#include "file/system_file.h"
 #include "jet/catalog.h"
 #include "create/system_tables.h"
 #include "create/new_table.h"
@@ -155,12 +150,17 @@ std::vector<uint8_t> buildDatabaseImage(const DatabaseSchema& schema, double now
 double currentJetDate() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
-    // Days from 1899-12-30 to 1970-01-01: 25569.
-    std::tm utcBased = local;
-    utcBased.tm_isdst = 0;
-    std::time_t asUtc = timegm(&utcBased);
-    return 25569.0 + static_cast<double>(asUtc) / 86400.0;
+#endif
+    // The local date and time counted as days; from 1899-12-30 to
+    // 1970-01-01: 25569.
+    using namespace std::chrono;
+    const sys_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return 25569.0 + static_cast<double>(day.time_since_epoch().count()) + seconds / 86400.0;
 }
 
 Status createDatabase(const std::string& path, const DatabaseSchema& schema) {
@@ -173,25 +173,20 @@ Status createDatabase(const std::string& path, const DatabaseSchema& schema) {
         return Error(prefix + "cannot lay out the database: " + e.what());
     }
     std::string temporary = path + ".new-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return Error(prefix + "cannot create a file beside it: " + std::strerror(errno));
+    std::string reason;
+    SystemFile file = SystemFile::createUnique(temporary, reason);
+    if (!file.isOpen()) return Error(prefix + "cannot create a file beside it: " + reason);
     size_t written = 0;
     while (written < image.size()) {
-        ssize_t n = ::write(fd, image.data() + written, image.size() - written);
-        if (n < 0 && errno == EINTR) continue;
+        const int64_t n = file.writeAt(written, std::span<const uint8_t>(image).subspan(written), reason);
         if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
-    int saved = errno;
-    bool ok = written == image.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    if (written == image.size() && !ok) saved = errno;
-    ::close(fd);
-    if (!ok || std::rename(name.data(), path.c_str()) != 0) {
-        if (ok) saved = errno;
-        std::remove(name.data());
-        return Error(prefix + "cannot write the new database: " + std::strerror(saved));
+    bool ok = written == image.size() && file.flush(reason);
+    ok = file.close(reason) && ok;
+    if (!ok || !SystemFile::rename(temporary, path, reason)) {
+        SystemFile::remove(temporary);
+        return Error(prefix + "cannot write the new database: " + reason);
     }
     return {};
 }

@@ -1,15 +1,8 @@
 #include "read/page_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace jet {
 
@@ -18,77 +11,30 @@ Page::Page(uint32_t number, std::shared_ptr<const std::vector<uint8_t>> data)
       data_(std::move(data)),
       view_(std::span<const uint8_t>(*data_), ViewLabel::page(number)) {}
 
-namespace {
-std::string systemReason() {
-    return errno != 0 ? std::strerror(errno) : "unknown error";
-}
-
-// A file with a second name (a hard link) gets a content of its own before
-// it is written: a copy under a hidden name beside it, flushed, renamed
-// into its place. The other name keeps the old content. The errno of a
-// step that failed (the file is then as it was), or 0.
-int giveOwnContent(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return 0;
-    const std::filesystem::path host(path);
-    std::string temporary =
-        (host.parent_path() / ("." + host.filename().string() + ".own-XXXXXX")).string();
-    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    const int out = ::mkstemp(temporary.data());
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return err;
-    }
-    int err = 0;
-    std::vector<char> buffer(1 << 20);
-    while (err == 0) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        if (n <= 0) break;
-        for (ssize_t done = 0; done < n && err == 0;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) err = w < 0 ? errno : EIO;
-            else done += w;
-        }
-    }
-    if (err == 0 && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) err = errno;
-    ::close(in);
-    if (::close(out) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(temporary.c_str());
-    return err;
-}
-}  // namespace
-
 Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, OpenMode mode) {
     std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
+    const std::filesystem::path where(std::u8string(path.begin(), path.end()));  // UTF-8 everywhere
+    auto status = std::filesystem::status(where, ec);
     if (ec || !std::filesystem::exists(status)) {
         return Error(ErrorKind::Io, path, "", "cannot open: no such file");
     }
     if (std::filesystem::is_directory(status)) {
         return Error(ErrorKind::Io, path, "", "cannot open: it is a folder");
     }
-    if (mode == OpenMode::ReadWrite) {
-        if (const int err = giveOwnContent(path); err != 0) {
-            return Error(ErrorKind::Io, path, "",
-                         std::string("cannot give the file a content of its own (it has a second "
-                                     "name): ") + std::strerror(err));
-        }
+    std::string reason;
+    if (mode == OpenMode::ReadWrite && !SystemFile::giveOwnContent(path, reason)) {
+        return Error(ErrorKind::Io, path, "",
+                     "cannot give the file a content of its own (it has a second name): " + reason);
     }
     std::unique_ptr<PageFile> file(new PageFile(path, mode));
-    errno = 0;
-    file->fd_ = ::open(path.c_str(), (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (file->fd_ < 0) {
+    file->file_ = SystemFile::open(
+        path, mode == OpenMode::ReadWrite ? SystemFile::Mode::ReadWrite : SystemFile::Mode::Read, reason);
+    if (!file->file_.isOpen()) {
         return Error(ErrorKind::Io, path, "",
                      std::string("cannot open") + (mode == OpenMode::ReadWrite ? " for writing: " : ": ") +
-                         systemReason());
+                         reason);
     }
-    file->size_ = std::filesystem::file_size(path, ec);
+    file->size_ = std::filesystem::file_size(where, ec);
     if (ec) {
         return Error(ErrorKind::Io, path, "", "cannot read its size: " + ec.message());
     }
@@ -97,10 +43,10 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
 
 Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
     std::unique_ptr<PageFile> file(new PageFile(path, OpenMode::ReadWrite));
-    errno = 0;
-    file->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file->fd_ < 0) {
-        return Error(ErrorKind::Io, path, "", "cannot create: " + systemReason());
+    std::string reason;
+    file->file_ = SystemFile::create(path, reason);
+    if (!file->file_.isOpen()) {
+        return Error(ErrorKind::Io, path, "", "cannot create: " + reason);
     }
     return file;
 }
@@ -114,11 +60,7 @@ std::unique_ptr<PageFile> PageFile::fromMemory(std::vector<uint8_t> bytes, std::
     return file;
 }
 
-PageFile::~PageFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+PageFile::~PageFile() = default;
 
 void PageFile::setPageSize(uint32_t pageSize) {
     pageSize_ = pageSize;
@@ -230,9 +172,9 @@ void PageFile::truncatePages(uint32_t count) {
     if (inMemory_) {
         memory_.resize(static_cast<size_t>(size));
     } else {
-        errno = 0;
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-            throw IoError("cannot shorten the file: " + systemReason());
+        std::string reason;
+        if (!file_.truncate(size, reason)) {
+            throw IoError("cannot shorten the file: " + reason);
         }
     }
     size_ = size;
@@ -251,16 +193,12 @@ void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
         return;
     }
     for (size_t done = 0; done < out.size();) {
-        errno = 0;
-        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        std::string reason;
+        const int64_t got = file_.readAt(offset + done, out.subspan(done), reason);
         if (got <= 0) {
             throw IoError("cannot read " + std::to_string(out.size()) + " bytes at offset " +
                           std::to_string(offset) + ": " +
-                          (got == 0 ? std::string("the file ends early") : systemReason()));
+                          (got == 0 ? std::string("the file ends early") : reason));
         }
         done += static_cast<size_t>(got);
     }
@@ -275,17 +213,13 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
                   memory_.begin() + static_cast<std::ptrdiff_t>(offset));
     } else {
         for (size_t done = 0; done < bytes.size();) {
-            errno = 0;
-            ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
+            std::string reason;
+            const int64_t put = file_.writeAt(offset + done, bytes.subspan(done), reason);
             if (put <= 0) {
                 // What part of the page reached the file counts as written.
                 size_ = std::max<uint64_t>(size_, offset + done);
                 throw IoError("cannot write page at offset " +
-                              std::to_string(offset) + ": " + systemReason());
+                              std::to_string(offset) + ": " + reason);
             }
             done += static_cast<size_t>(put);
         }
@@ -301,28 +235,18 @@ void PageFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>
         }
         return;
     }
-    constexpr size_t kPiecesPerWrite = 64;
-    iovec vectors[kPiecesPerWrite];
     size_t piece = 0;
     size_t within = 0;  // bytes of pieces[piece] already written
     uint64_t at = offset;
+    std::vector<std::span<const uint8_t>> unwritten;
     while (piece < pieces.size()) {
-        int count = 0;
-        for (size_t p = piece; p < pieces.size() && count < static_cast<int>(kPiecesPerWrite);
-             ++p, ++count) {
-            size_t skip = p == piece ? within : 0;
-            vectors[count].iov_base = const_cast<uint8_t*>(pieces[p].data() + skip);
-            vectors[count].iov_len = pieces[p].size() - skip;
-        }
-        errno = 0;
-        ssize_t put = ::pwritev(fd_, vectors, count, static_cast<off_t>(at));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
+        unwritten.assign(pieces.begin() + static_cast<std::ptrdiff_t>(piece), pieces.end());
+        unwritten.front() = unwritten.front().subspan(within);
+        std::string reason;
+        const int64_t put = file_.writeAt(at, unwritten, reason);
         if (put <= 0) {
             size_ = std::max<uint64_t>(size_, at);
-            throw IoError("cannot write page at offset " + std::to_string(at) + ": " +
-                          systemReason());
+            throw IoError("cannot write page at offset " + std::to_string(at) + ": " + reason);
         }
         at += static_cast<uint64_t>(put);
         for (auto left = static_cast<size_t>(put); left > 0;) {

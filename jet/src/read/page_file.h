@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file/system_file.h"
 #include "read/byte_view.h"
 #include "jet/error.h"
 #include "jet/open_mode.h"
@@ -91,7 +92,7 @@ private:
     OpenMode mode_;
     bool inMemory_ = false;
     std::vector<uint8_t> memory_;
-    int fd_ = -1;  // on disk: read and written with pread / pwrite
+    SystemFile file_;  // on disk
     uint64_t size_ = 0;
     uint32_t pageSize_ = 0;
 

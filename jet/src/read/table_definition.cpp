@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include <utf8proc.h>
-
-#include <cstdlib>
-
 #include "read/byte_view.h"
+#include "read/case_folding.h"
 #include "read/page_file.h"
 #include "read/text_codec.h"
 
@@ -187,20 +184,6 @@ bool isAscii(std::string_view text) {
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// The text under Unicode case folding; text that is not valid UTF-8 stays as it is.
-std::string caseFolded(std::string_view text) {
-    utf8proc_uint8_t* folded = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                     static_cast<utf8proc_ssize_t>(text.size()), &folded, UTF8PROC_CASEFOLD);
-    if (length < 0) {
-        return std::string(text);
-    }
-    std::string result(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
-    std::free(folded);
-    return result;
-}
 
 }  // namespace
 

@@ -1,11 +1,10 @@
 #include "read/text_index_key.h"
 
-#include <utf8proc.h>
-
 #include <array>
 #include <string>
 
 #include "read/general_sort_codes.h"
+#include "read/utf8.h"
 
 namespace jet {
 
@@ -19,16 +18,14 @@ constexpr uint16_t kGeneralSortOrder = 1033;
 // decode ends where it stops decoding, and the key is not exact.
 template <typename Each>
 void forEachKeyCharacter(std::string_view text, bool& exact, Each each) {
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
     size_t blanks = 0;
-    utf8proc_ssize_t at = 0;
-    while (at < size) {
-        utf8proc_int32_t codePoint = bytes[at];
-        utf8proc_ssize_t length = 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        char32_t codePoint = static_cast<unsigned char>(text[at]);
+        size_t length = 1;
         if (codePoint >= 0x80) {
-            length = utf8proc_iterate(bytes + at, size - at, &codePoint);
-            if (length <= 0) {
+            length = utf8::decode(text, at, codePoint);
+            if (length == 0) {
                 exact = false;
                 return;
             }

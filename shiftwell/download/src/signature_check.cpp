@@ -1,37 +1,12 @@
 #include "shiftwell/download/signature_check.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
 #include <string_view>
 
 #include "shiftwell/download/base64.h"
+#include "shiftwell/download/ed25519_verify.h"
 #include "shiftwell/download/release_statement.h"
 
 namespace shiftwell::download {
-namespace {
-
-struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct ContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-bool signatureMatches(const std::vector<std::uint8_t>& message, const std::vector<std::uint8_t>& signature,
-                      const PublicKey& publicKey) {
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
-    std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
-    if (!key || !context ||
-        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(),
-                            message.size()) == 1;
-}
-
-}  // namespace
 
 std::variant<std::vector<PublicKey>, std::string> readSigningKeys(const std::string& text) {
     std::vector<PublicKey> keys;
@@ -68,7 +43,7 @@ std::optional<std::string> signatureProblem(const std::vector<std::uint8_t>& fil
     const std::vector<std::uint8_t> message = signedMessage(signature.statement, file);
     bool matches = false;
     for (const PublicKey& key : std::get<std::vector<PublicKey>>(keys)) {
-        matches = matches || signatureMatches(message, signature.signature, key);
+        matches = matches || ed25519Verifies(message, signature.signature, key);
     }
     if (!matches) {
         return "the signature does not match the file";
