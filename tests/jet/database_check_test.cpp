@@ -54,7 +54,7 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
     };
     const std::vector<Case> cases = {
         {"the file cut short inside its last page",
-         [](Bytes& b) { b.resize(b.size() - 100); },
+         [](Bytes& b) { b.erase(b.end() - 100, b.end()); },
          {"cut short: " + std::to_string(intact.size() - 100) +
           " bytes are not a whole number of pages of 4096 bytes (the last one holds 3996)",
           "table 'MSysAccessStorage': table definition at page 25: its usage map: usage map marks page 71 past "
