@@ -159,37 +159,8 @@ bool FileSystem::isFile(std::string_view path) const {
     }
 }
 
-std::string FileSystem::curDir() const { return curDir(currentDrive_); }
-
-std::string FileSystem::curDir(char drive) const {
-    auto it = currentDirs_.find(drive);
-    return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
-}
-
-void FileSystem::chDir(std::string_view path) {
-    WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (!r.found || !detail::isFolder(detail::attributesOf(wp))) {
-        if (!r.driveReady) throwMissing(r, "ChDir", wp);
-        throw VbError(vberr::kPathNotFound, "ChDir: " + wp.text() + ": no such folder");
-    }
-    currentDirs_[wp.drive] = std::move(wp);
-}
-
-void FileSystem::chDrive(std::string_view drive) {
-    if (drive.empty()) throw VbError(vberr::kInvalidCall, "ChDrive: no drive given");
-    char letter = drive[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
-    if (!drives_.root(letter)) {
-        throw VbError(vberr::kDeviceUnavailable, "ChDrive: no drive " + std::string(1, letter) + ":");
-    }
-    currentDrive_ = letter;
-}
-
-void FileSystem::setCurrentDirectory(std::string_view path) {
-    WinPath wp = fullPath(path);
-    chDir(wp.text());
-    currentDrive_ = wp.drive;
+bool FileSystem::isFolderAt(const Resolution&, const WinPath& path) const {
+    return detail::isFolder(detail::attributesOf(path));
 }
 
 }  // namespace platform

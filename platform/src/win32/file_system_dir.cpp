@@ -24,14 +24,6 @@ bool passesMask(int attributes, int mask) {
 
 }  // namespace
 
-std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes, false);
-}
-
-std::vector<DirEntry> FileSystem::dirFolders(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes | attr::kDirectory, true);
-}
-
 std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes, bool foldersOnly) const {
     const WinPath wp = fullPath(pattern);
     if (!drives_.root(wp.drive)) {
