@@ -1,10 +1,13 @@
 #include "platform/drive_map.h"
 
 #include "drive_letter.h"
+#include "drive_not_ready.h"
 
 #include <system_error>
 
 namespace platform {
+
+const std::string_view detail::kDriveNotReady = "the drive's folder is missing";
 
 namespace fs = std::filesystem;
 

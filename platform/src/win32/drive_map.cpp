@@ -4,10 +4,13 @@
 #include "platform/drive_map.h"
 
 #include "drive_letter.h"
+#include "drive_not_ready.h"
 
 #include "wide.h"
 
 namespace platform {
+
+const std::string_view detail::kDriveNotReady = "the drive is not ready";
 
 namespace fs = std::filesystem;
 

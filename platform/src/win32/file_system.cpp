@@ -78,16 +78,6 @@ FileSystem::Resolution FileSystem::resolve(const WinPath& path) const {
     return r;
 }
 
-void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {
-    std::string detail = std::string(routine) + ": " + path.text();
-    if (!r.driveReady) {
-        if (drives_.root(path.drive)) throw VbError(vberr::kDiskNotReady, detail + ": the drive is not ready");
-        throw VbError(vberr::kPathNotFound, detail + ": no drive " + std::string(1, path.drive) + ":");
-    }
-    if (!r.parentFound) throw VbError(vberr::kPathNotFound, detail + ": a folder on the way does not exist");
-    throw VbError(vberr::kFileNotFound, detail + ": does not exist");
-}
-
 fs::path FileSystem::existingHost(const WinPath& path, std::string_view routine) const {
     Resolution r = resolve(path);
     if (!r.found) throwMissing(r, routine, path);
