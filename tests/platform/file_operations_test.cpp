@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
+#include "vb_error_number.h"
 #include "world/sandbox.h"
 
 namespace platform {
@@ -21,15 +22,6 @@ protected:
         box.writeFile("C:\\Src\\Layout.gbl", "gbl");
         box.writeFile("C:\\Src\\Keep.txt", "keep");
         box.makeFolder("C:\\Full\\Sub");
-    }
-    int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError& e) {
-            EXPECT_FALSE(e.detail().empty());
-            return e.number();
-        }
-        return 0;
     }
     world::Sandbox box = world::Sandbox::create("ops", {'C', 'D'});
     std::unique_ptr<FileSystem> fsys = box.fileSystem();
@@ -60,7 +52,7 @@ TEST_F(FileOperationsTest, ErrorNumbersOfTheRunTime) {
         {"FileLen of a missing file", [](FileSystem& f) { f.fileLen("C:\\Src\\None"); }, 53},
         {"a name Windows refuses", [](FileSystem& f) { f.mkDir("C:\\a<b"); }, 52},
     };
-    for (auto& c : cases) EXPECT_EQ(errorOf([&] { c.op(*fsys); }), c.number) << c.what;
+    for (auto& c : cases) EXPECT_EQ(vbErrorNumberOf([&] { c.op(*fsys); }), c.number) << c.what;
     // Nothing of the source was lost on the way.
     EXPECT_EQ(box.readFile("C:\\Src\\Keep.txt"), "keep");
     EXPECT_EQ(box.readFile("C:\\Src\\Orders.mdb"), "orders");
@@ -96,12 +88,12 @@ TEST_F(FileOperationsTest, KillTakesWildcardsAndSparesReadOnlyAndHiddenFiles) {
     EXPECT_TRUE(box.exists("C:\\Src\\Secret.GBL"));
     EXPECT_TRUE(box.exists("C:\\Src\\Keep.txt"));
     fsys->setAttr("C:\\Src\\Keep.txt", attr::kReadOnly);
-    EXPECT_EQ(errorOf([&] { fsys->kill("C:\\Src\\Keep.txt"); }), vberr::kPathFileAccess);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->kill("C:\\Src\\Keep.txt"); }), vberr::kPathFileAccess);
     EXPECT_TRUE(box.exists("C:\\Src\\Keep.txt"));
 }
 
 TEST_F(FileOperationsTest, FoldersAreMadeAndRemoved) {
-    EXPECT_EQ(errorOf([&] { fsys->mkDir("C:\\Program Files\\Quorvanta-01-Stocks"); }), vberr::kPathNotFound);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->mkDir("C:\\Program Files\\Quorvanta-01-Stocks"); }), vberr::kPathNotFound);
     EXPECT_FALSE(fsys->exists("C:\\Program Files\\Quorvanta-01-Stocks"));  // parent missing: nothing made
     fsys->mkDir("C:\\Program Files");
     fsys->mkDir("c:\\program files\\Quorvanta-01-Stocks");

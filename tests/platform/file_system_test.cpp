@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/vb_error.h"
+#include "vb_error_number.h"
 #include "world/sandbox.h"
 
 namespace platform {
@@ -24,14 +25,6 @@ protected:
         std::vector<std::string> out;
         for (const auto& e : fsys->dir(pattern, mask)) out.push_back(e.name);
         return out;
-    }
-    int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError& e) {
-            return e.number();
-        }
-        return 0;
     }
 };
 
@@ -149,9 +142,9 @@ TEST_F(FileSystemTest, AFoldersOnlySearchListsTheFoldersTheFullSearchLists) {
 }
 
 TEST_F(FileSystemTest, DirectorySearchOnDrivesThatAreNotThere) {
-    EXPECT_EQ(errorOf([&] { fsys->dir("Q:\\*.*"); }), vberr::kBadFileName);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->dir("Q:\\*.*"); }), vberr::kBadFileName);
     fs::remove_all(box.driveFolder('D'));
-    EXPECT_EQ(errorOf([&] { fsys->dir("D:\\*.*"); }), vberr::kDiskNotReady);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->dir("D:\\*.*"); }), vberr::kDiskNotReady);
     EXPECT_FALSE(fsys->exists("D:\\x"));
 }
 
@@ -167,8 +160,8 @@ TEST_F(FileSystemTest, CurrentDirectoryIsKeptPerDrive) {
     EXPECT_EQ(fsys->fullPathText("D:Stocks"), "D:\\Trading\\Stocks");
     fsys->chDrive("d");
     EXPECT_EQ(fsys->curDir(), "D:\\Trading");
-    EXPECT_EQ(errorOf([&] { fsys->chDir("D:\\Nowhere"); }), vberr::kPathNotFound);
-    EXPECT_EQ(errorOf([&] { fsys->chDrive("Q:"); }), vberr::kDeviceUnavailable);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->chDir("D:\\Nowhere"); }), vberr::kPathNotFound);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->chDrive("Q:"); }), vberr::kDeviceUnavailable);
     EXPECT_EQ(fsys->curDir(), "D:\\Trading");
 }
 
@@ -177,7 +170,7 @@ TEST_F(FileSystemTest, HostPathsAreTakenThroughTheDriveMap) {
     const std::string host = (box.driveFolder('D') / "Trading" / "x.txt").string();
     EXPECT_EQ(fsys->fullPathText(host), "D:\\Trading\\x.txt");
     EXPECT_TRUE(fsys->isFile(host));
-    EXPECT_EQ(errorOf([&] { fsys->fullPath("/definitely/elsewhere"); }), vberr::kBadFileName);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->fullPath("/definitely/elsewhere"); }), vberr::kBadFileName);
 }
 
 TEST_F(FileSystemTest, APathTakesTheSpellingOnDiskOfEveryExistingName) {
@@ -198,7 +191,7 @@ TEST_F(FileSystemTest, APathTakesTheSpellingOnDiskOfEveryExistingName) {
         {"q:\\trading", "Q:\\trading"},                                          // a drive that is not mapped
     };
     for (const auto& c : cases) EXPECT_EQ(fsys->spellingOnDisk(c.typed).text(), c.onDisk) << c.typed;
-    EXPECT_EQ(errorOf([&] { fsys->spellingOnDisk("D:\\a<b"); }), vberr::kBadFileName);
+    EXPECT_EQ(vbErrorNumberOf([&] { fsys->spellingOnDisk("D:\\a<b"); }), vberr::kBadFileName);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
+#include "vb_error_number.h"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -82,15 +83,6 @@ protected:
         const auto bytes = readBinaryFile(*fsys, at(relative));
         return std::string(bytes.begin(), bytes.end());
     }
-    static int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError& e) {
-            EXPECT_FALSE(e.detail().empty());
-            return e.number();
-        }
-        return 0;
-    }
 
     stdfs::path scratch_;
     std::unique_ptr<FileSystem> fsys;
@@ -147,7 +139,7 @@ TEST_F(SameAnswersTest, TheSameFaultGivesTheSameNumber) {
         {"Random access to a read-only file", [&] { RecordFile::open(f, at("Src\\Locked.txt"), 4); }, 75},
         {"Get of record 0", [&] { RecordFile::open(f, at("Src\\Keep.txt"), 2).get(0); }, 63},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorOf(c.op), c.number) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(vbErrorNumberOf(c.op), c.number) << c.what;
     // Nothing of the sources was lost on the way.
     EXPECT_EQ(read("Src\\Keep.txt"), "keep");
     EXPECT_EQ(read("Src\\Orders.mdb"), "orders");

@@ -132,6 +132,12 @@ private:
     bool walk(const WinPath& path, const std::string& rootText, bool reread, Resolution& r,
               bool& usedRemembered) const;
     bool driveReady(char drive) const;
+    // Whether the path found at `r` is a folder (asked of the system).
+    bool isFolderAt(const Resolution& r, const WinPath& path) const;
+    // The system calls of MkDir and RmDir, once the shared checks passed:
+    // `r` is where the path resolved (for MkDir its parent folder).
+    void createFolderAt(const Resolution& r, const WinPath& path);
+    void removeFolderAt(const Resolution& r, const WinPath& path);
     // Throws the error for a path that is not there: 71 drive not ready,
     // 76 a folder on the way missing, else 53.
     [[noreturn]] void throwMissing(const Resolution& r, std::string_view routine,

@@ -1,14 +1,17 @@
 #include "platform/drive_map.h"
 
+#include "drive_letter.h"
+#include "drive_not_ready.h"
+
 #include <system_error>
 
 namespace platform {
 
+const std::string_view detail::kDriveNotReady = "the drive's folder is missing";
+
 namespace fs = std::filesystem;
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Resolves links of the longest existing part of `p`, keeping the rest as it is.
 fs::path canonicalPrefix(const fs::path& p) {
@@ -40,7 +43,7 @@ bool isPrefixOf(const fs::path& root, const fs::path& p, std::size_t& depth) {
 }  // namespace
 
 void DriveMap::add(char letter, const fs::path& hostRoot) {
-    letter = upper(letter);
+    letter = detail::upperDriveLetter(letter);
     if (letter < 'A' || letter > 'Z' || roots_.count(letter)) return;
     roots_[letter] = canonicalPrefix(hostRoot);
 }
@@ -52,7 +55,7 @@ bool DriveMap::addWinePrefix(const fs::path& prefix) {
     for (const auto& entry : fs::directory_iterator(devices, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() != 2 || name[1] != ':') continue;  // "c:" only, not "c::" devices
-        const char letter = upper(name[0]);
+        const char letter = detail::upperDriveLetter(name[0]);
         if (letter < 'A' || letter > 'Z') continue;
         fs::path target = entry.path();
         std::error_code linkEc;
@@ -64,18 +67,6 @@ bool DriveMap::addWinePrefix(const fs::path& prefix) {
         add(letter, target);
     }
     return true;
-}
-
-std::vector<char> DriveMap::letters() const {
-    std::vector<char> out;
-    for (const auto& [letter, root] : roots_) out.push_back(letter);
-    return out;
-}
-
-std::optional<fs::path> DriveMap::root(char letter) const {
-    auto it = roots_.find(upper(letter));
-    if (it == roots_.end()) return std::nullopt;
-    return it->second;
 }
 
 std::optional<WinPath> DriveMap::toWindows(const fs::path& hostPath) const {

@@ -42,24 +42,12 @@ int copyBytes(int in, int out) {
 
 }  // namespace
 
-void FileSystem::mkDir(std::string_view path) {
-    const WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (r.found) throw VbError(vberr::kPathFileAccess, "MkDir: " + wp.text() + ": already exists");
-    if (wp.isRoot() || !r.parentFound) throwMissing(Resolution{r.host, false, false, r.driveReady}, "MkDir", wp);
+void FileSystem::createFolderAt(const Resolution& r, const WinPath& wp) {
     const std::string host = (std::filesystem::path(r.host) / wp.leaf()).string();
     if (::mkdir(host.c_str(), 0777) != 0) throwFromErrno(errno, "MkDir", wp.text(), Missing::Path);
-    noteCreated();
 }
 
-void FileSystem::rmDir(std::string_view path) {
-    const WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (!r.found) {
-        r.parentFound = false;  // a missing folder is a path not found
-        throwMissing(r, "RmDir", wp);
-    }
-    if (wp.isRoot()) throw VbError(vberr::kPathFileAccess, "RmDir: " + wp.text() + ": a drive root");
+void FileSystem::removeFolderAt(const Resolution& r, const WinPath& wp) {
     if (::rmdir(r.host.c_str()) != 0) throwFromErrno(errno, "RmDir", wp.text(), Missing::Path);
 }
 

@@ -161,16 +161,6 @@ bool FileSystem::walk(const WinPath& path, const std::string& rootText, bool rer
     return true;
 }
 
-void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {
-    std::string detail = std::string(routine) + ": " + path.text();
-    if (!r.driveReady) {
-        if (drives_.root(path.drive)) throw VbError(vberr::kDiskNotReady, detail + ": the drive's folder is missing");
-        throw VbError(vberr::kPathNotFound, detail + ": no drive " + std::string(1, path.drive) + ":");
-    }
-    if (!r.parentFound) throw VbError(vberr::kPathNotFound, detail + ": a folder on the way does not exist");
-    throw VbError(vberr::kFileNotFound, detail + ": does not exist");
-}
-
 fs::path FileSystem::existingHost(const WinPath& path, std::string_view routine) const {
     Resolution r = resolve(path);
     if (!r.found) throwMissing(r, routine, path);
@@ -238,38 +228,9 @@ bool FileSystem::isFile(std::string_view path) const {
     return host && ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string FileSystem::curDir() const { return curDir(currentDrive_); }
-
-std::string FileSystem::curDir(char drive) const {
-    auto it = currentDirs_.find(drive);
-    return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
-}
-
-void FileSystem::chDir(std::string_view path) {
-    WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
+bool FileSystem::isFolderAt(const Resolution& r, const WinPath&) const {
     struct stat st;
-    if (!r.found || ::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (!r.driveReady) throwMissing(r, "ChDir", wp);
-        throw VbError(vberr::kPathNotFound, "ChDir: " + wp.text() + ": no such folder");
-    }
-    currentDirs_[wp.drive] = std::move(wp);
-}
-
-void FileSystem::chDrive(std::string_view drive) {
-    if (drive.empty()) throw VbError(vberr::kInvalidCall, "ChDrive: no drive given");
-    char letter = drive[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
-    if (!drives_.root(letter)) {
-        throw VbError(vberr::kDeviceUnavailable, "ChDrive: no drive " + std::string(1, letter) + ":");
-    }
-    currentDrive_ = letter;
-}
-
-void FileSystem::setCurrentDirectory(std::string_view path) {
-    WinPath wp = fullPath(path);
-    chDir(wp.text());
-    currentDrive_ = wp.drive;
+    return ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "dir_order.h"
 #include "dos_attributes.h"
+#include "drive_not_ready.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "platform/wildcard.h"
@@ -28,21 +29,13 @@ bool isLinkEntry(const dirent& entry, const std::string& hostPath) {
 
 }  // namespace
 
-std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes, false);
-}
-
-std::vector<DirEntry> FileSystem::dirFolders(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes | attr::kDirectory, true);
-}
-
 std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes, bool foldersOnly) const {
     const WinPath wp = fullPath(pattern);
     if (!drives_.root(wp.drive)) {
         throw VbError(vberr::kBadFileName, "Dir: " + wp.text() + ": no drive " + std::string(1, wp.drive) + ":");
     }
     if (!driveReady(wp.drive)) {
-        throw VbError(vberr::kDiskNotReady, "Dir: " + wp.text() + ": the drive's folder is missing");
+        throw VbError(vberr::kDiskNotReady, "Dir: " + wp.text() + ": " + std::string(detail::kDriveNotReady));
     }
     std::vector<DirEntry> out;
     if (wp.isRoot()) return out;  // a bare drive root names no entry

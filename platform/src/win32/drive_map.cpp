@@ -3,39 +3,30 @@
 // Windows path already.
 #include "platform/drive_map.h"
 
+#include "drive_letter.h"
+#include "drive_not_ready.h"
+
 #include "wide.h"
 
 namespace platform {
 
+const std::string_view detail::kDriveNotReady = "the drive is not ready";
+
 namespace fs = std::filesystem;
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 fs::path rootOf(char letter) { return fs::path(std::wstring{static_cast<wchar_t>(letter), L':', L'\\'}); }
 
 }  // namespace
 
 void DriveMap::add(char letter, const fs::path&) {
-    letter = upper(letter);
+    letter = detail::upperDriveLetter(letter);
     if (letter < 'A' || letter > 'Z' || roots_.count(letter)) return;
     roots_[letter] = rootOf(letter);
 }
 
 bool DriveMap::addWinePrefix(const fs::path&) { return false; }
-
-std::vector<char> DriveMap::letters() const {
-    std::vector<char> out;
-    for (const auto& [letter, root] : roots_) out.push_back(letter);
-    return out;
-}
-
-std::optional<fs::path> DriveMap::root(char letter) const {
-    auto it = roots_.find(upper(letter));
-    if (it == roots_.end()) return std::nullopt;
-    return it->second;
-}
 
 std::optional<WinPath> DriveMap::toWindows(const fs::path& hostPath) const {
     std::error_code ec;

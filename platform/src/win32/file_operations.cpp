@@ -14,24 +14,13 @@
 
 namespace platform {
 
-void FileSystem::mkDir(std::string_view path) {
-    const WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (r.found) throw VbError(vberr::kPathFileAccess, "MkDir: " + wp.text() + ": already exists");
-    if (wp.isRoot() || !r.parentFound) throwMissing(Resolution{r.host, false, false, r.driveReady}, "MkDir", wp);
+void FileSystem::createFolderAt(const Resolution&, const WinPath& wp) {
     if (!::CreateDirectoryW(detail::systemPath(wp).c_str(), nullptr)) {
         detail::throwFromSystem(::GetLastError(), "MkDir", wp.text(), Missing::Path);
     }
 }
 
-void FileSystem::rmDir(std::string_view path) {
-    const WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (!r.found) {
-        r.parentFound = false;  // a missing folder is a path not found
-        throwMissing(r, "RmDir", wp);
-    }
-    if (wp.isRoot()) throw VbError(vberr::kPathFileAccess, "RmDir: " + wp.text() + ": a drive root");
+void FileSystem::removeFolderAt(const Resolution&, const WinPath& wp) {
     if (!::RemoveDirectoryW(detail::systemPath(wp).c_str())) {
         detail::throwFromSystem(::GetLastError(), "RmDir", wp.text(), Missing::Path);
     }

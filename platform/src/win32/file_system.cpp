@@ -78,16 +78,6 @@ FileSystem::Resolution FileSystem::resolve(const WinPath& path) const {
     return r;
 }
 
-void FileSystem::throwMissing(const Resolution& r, std::string_view routine, const WinPath& path) const {
-    std::string detail = std::string(routine) + ": " + path.text();
-    if (!r.driveReady) {
-        if (drives_.root(path.drive)) throw VbError(vberr::kDiskNotReady, detail + ": the drive is not ready");
-        throw VbError(vberr::kPathNotFound, detail + ": no drive " + std::string(1, path.drive) + ":");
-    }
-    if (!r.parentFound) throw VbError(vberr::kPathNotFound, detail + ": a folder on the way does not exist");
-    throw VbError(vberr::kFileNotFound, detail + ": does not exist");
-}
-
 fs::path FileSystem::existingHost(const WinPath& path, std::string_view routine) const {
     Resolution r = resolve(path);
     if (!r.found) throwMissing(r, routine, path);
@@ -159,37 +149,8 @@ bool FileSystem::isFile(std::string_view path) const {
     }
 }
 
-std::string FileSystem::curDir() const { return curDir(currentDrive_); }
-
-std::string FileSystem::curDir(char drive) const {
-    auto it = currentDirs_.find(drive);
-    return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
-}
-
-void FileSystem::chDir(std::string_view path) {
-    WinPath wp = fullPath(path);
-    Resolution r = resolve(wp);
-    if (!r.found || !detail::isFolder(detail::attributesOf(wp))) {
-        if (!r.driveReady) throwMissing(r, "ChDir", wp);
-        throw VbError(vberr::kPathNotFound, "ChDir: " + wp.text() + ": no such folder");
-    }
-    currentDirs_[wp.drive] = std::move(wp);
-}
-
-void FileSystem::chDrive(std::string_view drive) {
-    if (drive.empty()) throw VbError(vberr::kInvalidCall, "ChDrive: no drive given");
-    char letter = drive[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
-    if (!drives_.root(letter)) {
-        throw VbError(vberr::kDeviceUnavailable, "ChDrive: no drive " + std::string(1, letter) + ":");
-    }
-    currentDrive_ = letter;
-}
-
-void FileSystem::setCurrentDirectory(std::string_view path) {
-    WinPath wp = fullPath(path);
-    chDir(wp.text());
-    currentDrive_ = wp.drive;
+bool FileSystem::isFolderAt(const Resolution&, const WinPath& path) const {
+    return detail::isFolder(detail::attributesOf(path));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "dir_order.h"
+#include "drive_not_ready.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "platform/wildcard.h"
@@ -24,20 +25,12 @@ bool passesMask(int attributes, int mask) {
 
 }  // namespace
 
-std::vector<DirEntry> FileSystem::dir(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes, false);
-}
-
-std::vector<DirEntry> FileSystem::dirFolders(std::string_view pattern, int attributes) const {
-    return list(pattern, attributes | attr::kDirectory, true);
-}
-
 std::vector<DirEntry> FileSystem::list(std::string_view pattern, int attributes, bool foldersOnly) const {
     const WinPath wp = fullPath(pattern);
     if (!drives_.root(wp.drive)) {
         throw VbError(vberr::kBadFileName, "Dir: " + wp.text() + ": no drive " + std::string(1, wp.drive) + ":");
     }
-    if (!driveReady(wp.drive)) throw VbError(vberr::kDiskNotReady, "Dir: " + wp.text() + ": the drive is not ready");
+    if (!driveReady(wp.drive)) throw VbError(vberr::kDiskNotReady, "Dir: " + wp.text() + ": " + std::string(detail::kDriveNotReady));
     std::vector<DirEntry> out;
     if (wp.isRoot()) return out;  // a bare drive root names no entry
     const WinPath folder = wp.parent();

@@ -73,14 +73,6 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     return result;
 }
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 ProgramResult runShell(const std::string& commandLine) {
     return runProgram("/bin/sh", {"-c", commandLine}, std::filesystem::current_path());
 }

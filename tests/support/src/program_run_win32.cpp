@@ -179,14 +179,6 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     return result;
 }
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 ProgramResult runShell(const std::string& commandLine) {
     std::vector<std::string> words = shellWords(commandLine);
     const std::string program = words.front();
