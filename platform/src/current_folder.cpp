@@ -14,6 +14,15 @@ std::string FileSystem::curDir(char drive) const {
     return it == currentDirs_.end() ? WinPath{drive, {}}.text() : it->second.text();
 }
 
+WinPath FileSystem::againstCurrentFolder(std::string_view path) const {
+    auto parsed = parseWinPath(path, currentDrive_, [this](char d) {
+        auto it = currentDirs_.find(d);
+        return it == currentDirs_.end() ? WinPath{d, {}} : it->second;
+    });
+    if (!parsed) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(path) + "\"");
+    return *parsed;
+}
+
 void FileSystem::chDir(std::string_view path) {
     WinPath wp = fullPath(path);
     Resolution r = resolve(wp);

@@ -134,6 +134,8 @@ private:
     bool driveReady(char drive) const;
     // Whether the path found at `r` is a folder (asked of the system).
     bool isFolderAt(const Resolution& r, const WinPath& path) const;
+    // A Windows path text made whole against the current drive and folders.
+    WinPath againstCurrentFolder(std::string_view path) const;
     // The system calls of MkDir and RmDir, once the shared checks passed:
     // `r` is where the path resolved (for MkDir its parent folder).
     void createFolderAt(const Resolution& r, const WinPath& path);

@@ -72,12 +72,7 @@ WinPath FileSystem::fullPath(std::string_view path) const {
         if (!win) throw VbError(vberr::kBadFileName, "the host path " + std::string(path) + " lies on no drive");
         return *win;
     }
-    auto parsed = parseWinPath(path, currentDrive_, [this](char d) {
-        auto it = currentDirs_.find(d);
-        return it == currentDirs_.end() ? WinPath{d, {}} : it->second;
-    });
-    if (!parsed) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(path) + "\"");
-    return *parsed;
+    return againstCurrentFolder(path);
 }
 
 bool FileSystem::driveReady(char drive) const {

@@ -49,12 +49,7 @@ FileSystem::FileSystem(DriveMap drives) : drives_(std::move(drives)) {
 }
 
 WinPath FileSystem::fullPath(std::string_view path) const {
-    auto parsed = parseWinPath(path, currentDrive_, [this](char d) {
-        auto it = currentDirs_.find(d);
-        return it == currentDirs_.end() ? WinPath{d, {}} : it->second;
-    });
-    if (!parsed) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(path) + "\"");
-    return *parsed;
+    return againstCurrentFolder(path);
 }
 
 bool FileSystem::driveReady(char drive) const {
