@@ -1,6 +1,6 @@
 // Texts in files that Windows programs wrote in the 8-bit code page
 // Windows-1252, converted from and to the UTF-8 that Shiftwell works in
-// (through iconv).
+// (through iconv over Linux, the system's own conversions on Windows).
 #pragma once
 
 #include <optional>
