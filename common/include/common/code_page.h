@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace shiftwell {
+namespace common {
 
 // Nothing when a byte has no character in Windows-1252 (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D).
@@ -16,4 +16,4 @@ std::optional<std::string> utf8FromWindows1252(std::string_view bytes);
 // UTF-8): such a text cannot be stored, and is never stored mangled.
 std::optional<std::string> windows1252FromUtf8(std::string_view text);
 
-}  // namespace shiftwell
+}  // namespace common

@@ -1,6 +1,6 @@
 // Windows-1252 and UTF-8, alike on every build: each defined byte both
 // ways, and what either side cannot hold refused rather than mangled.
-#include "shiftwell/relocation/code_page.h"
+#include "common/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@ TEST(CodePage, ConvertsBothWaysAndRefusesWhatItCannotHold) {
         {"\x8a\x9a\x8c", "\xc5\xa0\xc5\xa1\xc5\x92"},
     };
     for (const auto& c : both) {
-        EXPECT_EQ(shiftwell::utf8FromWindows1252(c.windows1252), c.utf8) << c.utf8;
-        EXPECT_EQ(shiftwell::windows1252FromUtf8(c.utf8), c.windows1252) << c.utf8;
+        EXPECT_EQ(common::utf8FromWindows1252(c.windows1252), c.utf8) << c.utf8;
+        EXPECT_EQ(common::windows1252FromUtf8(c.utf8), c.windows1252) << c.utf8;
     }
     for (const char* undefined : {"\x81", "\x8d", "\x8f", "\x90", "\x9d", "abc\x81"}) {
-        EXPECT_EQ(shiftwell::utf8FromWindows1252(undefined), std::nullopt) << "byte of '" << undefined << "'";
+        EXPECT_EQ(common::utf8FromWindows1252(undefined), std::nullopt) << "byte of '" << undefined << "'";
     }
     const struct {
         const char* what;
@@ -33,7 +33,7 @@ TEST(CodePage, ConvertsBothWaysAndRefusesWhatItCannotHold) {
         {"no UTF-8", "Ren\xe9"},
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(shiftwell::windows1252FromUtf8(c.utf8), std::nullopt) << c.what;
+        EXPECT_EQ(common::windows1252FromUtf8(c.utf8), std::nullopt) << c.what;
     }
 }
 

@@ -2,11 +2,11 @@
 // five bytes the code page leaves undefined onto the control characters
 // U+0081 ... U+009D, which no defined byte gives: those stand for "no
 // character", in both directions, as iconv has it over Linux.
-#include "shiftwell/relocation/code_page.h"
+#include "common/code_page.h"
 
 #include <windows.h>
 
-namespace shiftwell {
+namespace common {
 namespace {
 
 constexpr UINT kWindows1252 = 1252;
@@ -54,4 +54,4 @@ std::optional<std::string> windows1252FromUtf8(std::string_view text) {
     return wide ? fromWide(kWindows1252, *wide) : std::nullopt;
 }
 
-}  // namespace shiftwell
+}  // namespace common
