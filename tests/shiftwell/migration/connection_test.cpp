@@ -42,7 +42,11 @@ TEST_F(ConnectionTest, ClosePutsTheWorkInPlaceAndAbandonDropsIt) {
     for (const bool close : {false, true}) {
         Connection connection;
         connection.Open(scratch.fs(), connectionString(kOmega), "Admin", "", Access::Write);
-        EXPECT_EQ(files(), (std::vector<std::string>{kOmega, std::string(kOmega) + ".transfer"}));
+        // (Built a name at a time: GCC 12 takes the two-string initializer
+        // list for a read past its end under -Warray-bounds.)
+        std::vector<std::string> whileOpen{kOmega};
+        whileOpen.push_back(std::string(kOmega) + ".transfer");
+        EXPECT_EQ(files(), whileOpen);
         EXPECT_TRUE(connection.holds(scratch.fs(), scratch.at(kOmega)));
         if (close) {
             connection.Close();
