@@ -15,6 +15,9 @@ using shiftwell::migration::Access;
 using shiftwell::migration::Connection;
 
 constexpr char kOmega[] = "\xCE\xA9rders.mdb";
+// (A literal: GCC 12 takes the string built by + for a read past its end
+// under -Warray-bounds in the Windows build.)
+constexpr char kOmegaTransfer[] = "\xCE\xA9rders.mdb.transfer";
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -42,11 +45,7 @@ TEST_F(ConnectionTest, ClosePutsTheWorkInPlaceAndAbandonDropsIt) {
     for (const bool close : {false, true}) {
         Connection connection;
         connection.Open(scratch.fs(), connectionString(kOmega), "Admin", "", Access::Write);
-        // (Built a name at a time: GCC 12 takes the two-string initializer
-        // list for a read past its end under -Warray-bounds.)
-        std::vector<std::string> whileOpen{kOmega};
-        whileOpen.push_back(std::string(kOmega) + ".transfer");
-        EXPECT_EQ(files(), whileOpen);
+        EXPECT_EQ(files(), (std::vector<std::string>{kOmega, kOmegaTransfer}));
         EXPECT_TRUE(connection.holds(scratch.fs(), scratch.at(kOmega)));
         if (close) {
             connection.Close();
