@@ -62,4 +62,11 @@ int vbErrorFromErrno(int err, Missing missing = Missing::File);
 [[noreturn]] void throwFromErrno(int err, std::string_view routine, std::string_view what,
                                  Missing missing = Missing::File);
 
+#ifdef _WIN32
+// The same for a Windows system error (GetLastError()), with the number
+// the imitation over Linux gives for the same fault.
+[[noreturn]] void throwFromSystemError(unsigned long error, std::string_view routine, std::string_view what,
+                                       Missing missing = Missing::File);
+#endif
+
 }  // namespace platform

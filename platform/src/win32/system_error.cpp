@@ -94,3 +94,11 @@ void throwFromSystem(unsigned long error, std::string_view routine, std::string_
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+void throwFromSystemError(unsigned long error, std::string_view routine, std::string_view what, Missing missing) {
+    detail::throwFromSystem(error, routine, what, missing);
+}
+
+}  // namespace platform

@@ -1,31 +1,14 @@
 #include "shiftwell/migration/connection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "platform/durable_replace.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/migration/connection_strings.h"
 #include "shiftwell/migration/provider_errors.h"
 
 namespace shiftwell::migration {
-namespace {
-
-// Flushes a file or folder to disk; false when the system refuses.
-bool syncToDisk(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-}  // namespace
 
 Connection::~Connection() {
     if (isOpen()) Abandon();
@@ -65,8 +48,9 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
         if (ec) fail("cannot make the working copy: " + ec.message());
         opened = working_;
     }
+    const std::u8string openedText = opened.u8string();  // the engine takes UTF-8 paths
     auto database = jet::Database::open(
-        opened.string(), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
+        std::string(openedText.begin(), openedText.end()), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
     if (!database) {
         const std::string message = describe(database.error());
         if (!working_.empty()) std::filesystem::remove(working_);
@@ -93,13 +77,12 @@ void Connection::putWorkInPlace() {
         throw ProviderError(EngineFailure::WriteFailed, message);
     }
     database_.reset();
-    if (!syncToDisk(working_, O_RDONLY) || std::rename(working_.c_str(), host_.c_str()) != 0) {
-        const std::string cause = std::strerror(errno);
+    std::string cause;
+    if (!platform::replaceDurably(working_, host_, cause)) {
         Abandon();
         throw ProviderError(EngineFailure::WriteFailed,
                             winPath_ + ": Connection.Close: cannot put the work in place: " + cause);
     }
-    syncToDisk(host_.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
 void Connection::Abandon() {

@@ -6,12 +6,11 @@
 // byte, "X:\...\" with its trailing backslash). Each location's files are
 // deleted once, however often the index names it. The index is only read,
 // and closed on every path out.
-#include <iconv.h>
-
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "shiftwell/migration/migration.h"
@@ -24,23 +23,15 @@ constexpr std::size_t kPathOffset = 31;
 constexpr std::size_t kPathLength = 255;
 constexpr char kEodPattern[] = "Quorvanta_RA\\*.EOD";
 
-// Code page 1252 to UTF-8 (the bytes as they are if the system lacks it).
+// Code page 1252 to UTF-8; a byte the code page leaves undefined is passed
+// over.
 std::string fromCodePage1252(const std::string& bytes) {
-    const iconv_t convert = iconv_open("UTF-8", "CP1252");
-    if (convert == reinterpret_cast<iconv_t>(-1)) return bytes;
-    std::string out(bytes.size() * 3, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0 && iconv(convert, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
-        // A byte the code page leaves undefined is passed over.
-        ++in;
-        --inLeft;
+    std::string defined;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D) defined += c;
     }
-    iconv_close(convert);
-    out.resize(out.size() - outLeft);
-    return out;
+    return common::utf8FromWindows1252(defined).value_or(defined);
 }
 
 // The location a record names, or the empty text when it names none.

@@ -1,10 +1,7 @@
 #include "shiftwell/relocation/copy_hosts.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstring>
-
+#include "host_copy.h"
+#include "platform/host_entry.h"
 #include "platform/win_path.h"
 
 namespace shiftwell {
@@ -20,25 +17,6 @@ bool split(const std::string& path, std::string& folder, std::string& name) {
     return true;
 }
 
-bool exists(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0;
-}
-
-// The folder's names by their folded form; of names that fold alike, the
-// lowest, as the file system's own search picks.
-std::unordered_map<std::string, std::string> listNames(const std::string& folder) {
-    std::unordered_map<std::string, std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (const dirent* e = ::readdir(d)) {
-        auto [it, added] = names.try_emplace(platform::foldCase(e->d_name), e->d_name);
-        if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
-    }
-    ::closedir(d);
-    return names;
-}
-
 }  // namespace
 
 const CopyHosts::Folder* CopyHosts::folder(const std::string& windowsFolder) {
@@ -46,9 +24,16 @@ const CopyHosts::Folder* CopyHosts::folder(const std::string& windowsFolder) {
     if (it == folders_.end()) {
         std::optional<Folder> found;
         if (const auto host = fs_.findHost(windowsFolder)) {
-            struct stat st;
-            if (::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                found = Folder{host->string(), listNames(host->string())};
+            const auto entry = platform::hostEntry(*host);
+            if (entry && entry->folder) {
+                found = Folder{hostcopy::hostText(*host), {}, {}};
+                // Of names that fold alike, the lowest, as the file
+                // system's own search picks.
+                for (std::string& name : platform::hostFolderNames(*host)) {
+                    auto [at, added] = found->names.try_emplace(platform::foldCase(name), name);
+                    if (!added && name < at->second) at->second = name;
+                    found->exact.insert(std::move(name));
+                }
             }
         }
         it = folders_.emplace(windowsFolder, std::move(found)).first;
@@ -71,21 +56,22 @@ std::optional<std::string> CopyHosts::inFolder(const std::string& path, bool for
         return exact;
     }
     // The listing keeps one spelling of names that fold alike: the exact
-    // name, when it exists too, comes first.
-    if (hit->second == name || exists(exact)) return exact;
+    // name, when the folder holds it too, comes first. (Asking the system
+    // whether it exists would not do: on Windows every spelling exists.)
+    if (hit->second == name || f->exact.count(name) != 0) return exact;
     return f->host + "/" + hit->second;
 }
 
 std::optional<std::string> CopyHosts::source(const std::string& source) {
     if (auto host = inFolder(source, false)) return host;
-    if (auto host = fs_.findHost(source)) return host->string();
+    if (auto host = fs_.findHost(source)) return hostcopy::hostText(*host);
     return std::nullopt;
 }
 
 CopyHosts::Target CopyHosts::target(const std::string& target) {
     bool listedAbsent = false;
     if (auto host = inFolder(target, true, &listedAbsent)) return {*host, listedAbsent};
-    return {fs_.hostForCreate(target).string()};  // 76 without its folder
+    return {hostcopy::hostText(fs_.hostForCreate(target))};  // 76 without its folder
 }
 
 void CopyHosts::forget() { folders_.clear(); }

@@ -3,14 +3,14 @@
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
-#include "shiftwell/relocation/code_page.h"
+#include "common/code_page.h"
 
 namespace shiftwell {
 namespace {
 
 // The path field ready to store: Windows-1252, blank-padded, cut at 255.
 std::string pathField(const std::string& folder) {
-    std::optional<std::string> bytes = windows1252FromUtf8(folder);
+    std::optional<std::string> bytes = common::windows1252FromUtf8(folder);
     if (!bytes) {
         throw platform::VbError(platform::vberr::kBadFileName,
                                 "rewriteMarketIndex: " + folder + " has a character Windows-1252 cannot hold");
@@ -22,7 +22,7 @@ std::string pathField(const std::string& folder) {
 // Whether a stored path names the folder; a path that is not Windows-1252
 // names nothing.
 bool namesFolder(std::string_view field, const std::string& lowerFolder) {
-    const std::optional<std::string> path = utf8FromWindows1252(platform::trimBlanks(field));
+    const std::optional<std::string> path = common::utf8FromWindows1252(platform::trimBlanks(field));
     return path && platform::foldCase(*path).find(lowerFolder) != std::string::npos;
 }
 

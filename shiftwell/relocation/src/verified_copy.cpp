@@ -1,29 +1,20 @@
 #include "shiftwell/relocation/verified_copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "host_copy.h"
 #include "platform/attributes.h"
+#include "platform/host_entry.h"
 #include "platform/vb_error.h"
-#include "platform/unique_fd.h"
 
 namespace shiftwell {
 namespace {
 
 constexpr std::size_t kMaxPendingFiles = 4096;
 constexpr std::uint64_t kMaxPendingBytes = 512ull << 20;
-constexpr std::size_t kChunk = 1 << 20;
 
-// Closes a descriptor on every way out.
-[[noreturn]] void fail(int err, const std::string& what) {
-    platform::throwFromErrno(err, "VerifiedCopier", what);
-}
+using hostcopy::hostPath;
 
 // The target is the source's own directory entry, reached under another
 // Windows name (a second spelling, a drive mapped onto the same folder, a
@@ -31,20 +22,23 @@ constexpr std::size_t kChunk = 1 << 20;
 // removal would take the only copy with it. A second name of the file in
 // another entry (a hard link) is a copy of its own and is not this.
 bool sameEntry(const std::string& sourceHost, const std::string& targetHost) {
-    struct stat s, t, sd, td;
-    if (::lstat(sourceHost.c_str(), &s) != 0 || ::lstat(targetHost.c_str(), &t) != 0) return false;
-    if (s.st_dev != t.st_dev || s.st_ino != t.st_ino) return false;
-    const std::filesystem::path sp(sourceHost), tp(targetHost);
-    if (::stat(sp.parent_path().c_str(), &sd) != 0 || ::stat(tp.parent_path().c_str(), &td) != 0) {
-        return false;
-    }
-    return sd.st_dev == td.st_dev && sd.st_ino == td.st_ino && sp.filename() == tp.filename();
+    const std::filesystem::path sp = hostPath(sourceHost), tp = hostPath(targetHost);
+    const auto s = platform::hostEntryOfName(sp), t = platform::hostEntryOfName(tp);
+    if (!s || !t || s->identity != t->identity) return false;
+    const auto sd = platform::hostEntry(sp.parent_path()), td = platform::hostEntry(tp.parent_path());
+    return sd && td && sd->identity == td->identity && sp.filename() == tp.filename();
+}
+
+// Both names are one file (a second name made by an earlier run).
+bool oneFile(const std::string& a, const std::string& b) {
+    const auto ea = platform::hostEntryOfName(hostPath(a)), eb = platform::hostEntryOfName(hostPath(b));
+    return ea && eb && ea->identity == eb->identity;
 }
 
 }  // namespace
 
 VerifiedCopier::VerifiedCopier(platform::FileSystem& fs, CopyLedger& ledger)
-    : fs_(fs), ledger_(ledger), hosts_(fs), pid_(std::to_string(::getpid())), bufferA_(kChunk), bufferB_(kChunk) {}
+    : fs_(fs), ledger_(ledger), hosts_(fs), pid_(hostcopy::processNumber()) {}
 
 VerifiedCopier::~VerifiedCopier() {
     try {
@@ -74,9 +68,9 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
     }
     const CopyHosts::Target found = hosts_.target(target);  // 76 without its folder
     const std::string& targetHost = found.host;
-    struct stat tst;
-    const bool replaces = !found.listedAbsent && ::stat(targetHost.c_str(), &tst) == 0;
-    if (replaces && (S_ISDIR(tst.st_mode) || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0)) {
+    const auto existing = found.listedAbsent ? std::nullopt : platform::hostEntry(hostPath(targetHost));
+    const bool replaces = existing.has_value();
+    if (replaces && (existing->folder || (fs_.getAttr(target) & platform::attr::kReadOnly) != 0)) {
         throw platform::VbError(platform::vberr::kPathFileAccess,
                                 "FileCopy: " + target + ": a folder or a read-only file");
     }
@@ -84,7 +78,7 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
         throw platform::VbError(platform::vberr::kPathFileAccess,
                                 "FileCopy: " + target + ": the target is the source itself");
     }
-    Pending pending{tempName(std::filesystem::path(targetHost).parent_path().string()), targetHost, source, 0,
+    Pending pending{tempName(hostcopy::hostText(hostPath(targetHost).parent_path())), targetHost, source, 0,
                     replaces};
     if (placement == Placement::ShareWhenOneFileSystem && shareInto(*sourceHost, pending)) {
         pending_.push_back(std::move(pending));
@@ -102,49 +96,27 @@ void VerifiedCopier::place(std::string_view from, std::string_view to, Placement
 // across file systems (and for anything unusual about the source, which the
 // copy then reports), and the file is copied byte by byte.
 bool VerifiedCopier::shareInto(const std::string& sourceHost, Pending& pending) {
-    const std::string folderHost = std::filesystem::path(pending.target).parent_path().string();
+    const std::string folderHost = hostcopy::hostText(hostPath(pending.target).parent_path());
     if (folderHost != deviceFolder_) {
-        struct stat fst;
-        if (::stat(folderHost.c_str(), &fst) != 0) return false;
+        const auto folder = platform::hostEntry(hostPath(folderHost));
+        if (!folder) return false;
         deviceFolder_ = folderHost;
-        folderDevice_ = fst.st_dev;
+        folderDevice_ = folder->identity.volume;
     }
     if (fault_) {
-        if (const int err = fault_(pending.source)) fail(err, pending.source);
+        if (const int err = fault_(pending.source)) platform::throwFromErrno(err, "VerifiedCopier", pending.source);
     }
-    if (::linkat(AT_FDCWD, sourceHost.c_str(), AT_FDCWD, pending.temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        return false;
-    }
+    if (!hostcopy::link(sourceHost, pending.temp)) return false;
     pending.device = folderDevice_;
+    pending.shared = true;
     return true;
 }
 
 void VerifiedCopier::writeCopy(const std::string& sourceHost, const std::string& target, Pending pending) {
-    const std::string& source = pending.source;
-    platform::UniqueFd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) fail(errno, source);
-    struct stat sst;
-    if (::fstat(in.fd, &sst) != 0) fail(errno, source);
-    if (S_ISDIR(sst.st_mode)) {
-        throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
-    }
-    platform::UniqueFd out(::open(pending.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
-    try {
-        const auto size = static_cast<std::uint64_t>(sst.st_size);
-        copyBytes(in.fd, out.fd, size, source, target);
-        compare(in.fd, out.fd, size, target);
-        const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
-        ::futimens(out.fd, times);
-        ::fchmod(out.fd, sst.st_mode & 0777);
-        struct stat ost;
-        if (::fstat(out.fd, &ost) != 0) fail(errno, target);
-        pending.device = ost.st_dev;
-    } catch (...) {
-        ::unlink(pending.temp.c_str());
-        throw;
-    }
-    pendingBytes_ += static_cast<std::uint64_t>(sst.st_size);
+    const hostcopy::Copied copied = hostcopy::writeChecked(sourceHost, pending.temp, pending.source, target, fault_,
+                                                           hostcopy::Buffers{bufferA_, bufferB_});
+    pending.device = copied.volume;
+    pendingBytes_ += copied.size;
     pending_.push_back(std::move(pending));
 }
 
@@ -156,73 +128,15 @@ void VerifiedCopier::copyNow(std::string_view from, std::string_view to) {
     }
 }
 
-void VerifiedCopier::copyBytes(int in, int out, std::uint64_t size, std::string_view source,
-                               const std::string& what) {
-    if (fault_) {
-        if (const int err = fault_(source)) fail(err, what);
-    }
-    std::uint64_t done = 0;
-    bool kernelCopy = true;
-    while (done < size) {
-        ssize_t n;
-        if (kernelCopy) {
-            loff_t inOff = static_cast<loff_t>(done), outOff = static_cast<loff_t>(done);
-            n = ::copy_file_range(in, &inOff, out, &outOff, size - done, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                kernelCopy = false;
-                continue;
-            }
-        } else {
-            n = ::pread(in, bufferA_.data(), kChunk, static_cast<off_t>(done));
-            if (n > 0) {
-                for (ssize_t w = 0; w < n;) {
-                    const ssize_t m = ::pwrite(out, bufferA_.data() + w, static_cast<std::size_t>(n - w),
-                                               static_cast<off_t>(done) + w);
-                    if (m < 0) fail(errno, what);
-                    w += m;
-                }
-            }
-        }
-        if (n < 0) fail(errno, what);
-        if (n == 0) break;  // the source shrank while it was copied: the check below says so
-        done += static_cast<std::uint64_t>(n);
-    }
-}
-
-void VerifiedCopier::compare(int in, int out, std::uint64_t size, const std::string& what) {
-    struct stat ist, ost;
-    if (::fstat(in, &ist) != 0 || ::fstat(out, &ost) != 0) fail(errno, what);
-    if (static_cast<std::uint64_t>(ist.st_size) != size || static_cast<std::uint64_t>(ost.st_size) != size) {
-        throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's size differs");
-    }
-    for (std::uint64_t at = 0; at < size;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
-        const ssize_t a = ::pread(in, bufferA_.data(), want, static_cast<off_t>(at));
-        const ssize_t b = ::pread(out, bufferB_.data(), want, static_cast<off_t>(at));
-        if (a < 0 || b < 0) fail(errno, what);
-        if (a != b || a == 0 || std::memcmp(bufferA_.data(), bufferB_.data(), static_cast<std::size_t>(a)) != 0) {
-            throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's content differs");
-        }
-        at += static_cast<std::uint64_t>(a);
-    }
-}
-
-// Why one syncfs before the renames keeps a crash from leaving a half-written
-// file under a real name: every pending copy was written and closed before
-// this call, and syncfs returns only when all dirty data of that file system
-// is on the device (with the device's cache flushed), so when the first
-// rename starts, every pending copy's bytes are durable. A rename is then
-// atomic: after a crash the name holds the old file, or the whole new one.
-// Copies on another file system get a syncfs of their own (one per device
-// seen). (Starting each copy's writeback at once with sync_file_range was
-// tried and made the tree copy slower: many small writes instead of few.)
+// Every pending copy is durable before the first rename (one flush per file
+// system seen, see hostcopy::flushFileSystem), and a rename is atomic: after
+// a crash a name holds the old file, or the whole new one.
 std::size_t VerifiedCopier::commit() {
     if (pending_.empty()) return 0;
     std::set<std::uint64_t> flushed, unflushed;
     for (const Pending& p : pending_) {
         if (flushed.count(p.device) != 0 || unflushed.count(p.device) != 0) continue;
-        platform::UniqueFd fd(::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC));
-        (fd.fd >= 0 && ::syncfs(fd.fd) == 0 ? flushed : unflushed).insert(p.device);
+        (hostcopy::flushFileSystem(p.temp) ? flushed : unflushed).insert(p.device);
     }
     hosts_.forget();
     deviceFolder_.clear();
@@ -232,7 +146,7 @@ std::size_t VerifiedCopier::commit() {
         if (flushed.count(p.device) != 0 && takeName(p)) {
             ledger_.recordVerified(p.source);
         } else {
-            ::unlink(p.temp.c_str());
+            hostcopy::removeName(p.temp);
             ++failed;
         }
     }
@@ -242,7 +156,7 @@ std::size_t VerifiedCopier::commit() {
 }
 
 void VerifiedCopier::discard() {
-    for (const Pending& p : pending_) ::unlink(p.temp.c_str());
+    for (const Pending& p : pending_) hostcopy::removeName(p.temp);
     pending_.clear();
     pendingBytes_ = 0;
     hosts_.forget();
@@ -253,12 +167,8 @@ void VerifiedCopier::discard() {
 // temporary name (a second run finds the first run's shared name in place):
 // then the temporary name goes and the target already is the file.
 bool VerifiedCopier::takeName(const Pending& p) {
-    struct stat temp, target;
-    if (p.replaces && ::lstat(p.temp.c_str(), &temp) == 0 && ::lstat(p.target.c_str(), &target) == 0 &&
-        temp.st_dev == target.st_dev && temp.st_ino == target.st_ino) {
-        return ::unlink(p.temp.c_str()) == 0;
-    }
-    return ::rename(p.temp.c_str(), p.target.c_str()) == 0;
+    if (p.replaces && oneFile(p.temp, p.target)) return hostcopy::removeName(p.temp);
+    return hostcopy::takeName(p.temp, p.target, !p.shared);
 }
 
 }  // namespace shiftwell

@@ -1,9 +1,8 @@
 #include "shiftwell/run/same_place.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
+#include "platform/host_entry.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 
@@ -27,9 +26,9 @@ bool SamePlace(const platform::FileSystem& fs, std::string_view a, std::string_v
         const auto hostA = fs.findHost(first);
         const auto hostB = fs.findHost(second);
         if (!hostA || !hostB) return false;
-        struct stat sa, sb;
-        return ::stat(hostA->c_str(), &sa) == 0 && ::stat(hostB->c_str(), &sb) == 0 &&
-               sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        const auto entryA = platform::hostEntry(*hostA);
+        const auto entryB = platform::hostEntry(*hostB);
+        return entryA && entryB && entryA->identity == entryB->identity;
     } catch (const platform::VbError&) {
         return false;
     }

@@ -1,10 +1,8 @@
 #include "shiftwell/run/space_check.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <map>
 
+#include "platform/host_entry.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
@@ -33,6 +31,13 @@ struct File {
     std::uint64_t size = 0;
     std::uint64_t device = 0;
 };
+
+// A file's size and file system; nothing for a folder or a missing entry.
+std::optional<File> fileAt(const std::filesystem::path& host) {
+    const auto entry = platform::hostEntry(host);
+    if (!entry || entry->folder) return std::nullopt;
+    return File{entry->size, entry->identity.volume};
+}
 
 class SpacePlanner {
 public:
@@ -96,9 +101,7 @@ private:
     std::optional<File> fileOf(const std::string& path) {
         try {
             const auto host = main_.fs().findHost(path);
-            struct stat st;
-            if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-            return File{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev)};
+            return host ? fileAt(*host) : std::nullopt;
         } catch (const platform::VbError&) {
             return std::nullopt;
         }
@@ -111,10 +114,9 @@ private:
         const std::string drive = at.size() >= 2 && at[1] == ':' ? at.substr(0, 2) : at;
         for (;;) {
             try {
-                struct stat st;
                 const auto host = main_.fs().findHost(at);
-                if (host && ::stat(host->c_str(), &st) == 0) {
-                    return Target{static_cast<std::uint64_t>(st.st_dev), drive, *host};
+                if (const auto entry = host ? platform::hostEntry(*host) : std::nullopt) {
+                    return Target{entry->identity.volume, drive, *host};
                 }
             } catch (const platform::VbError&) {
             }
@@ -158,10 +160,7 @@ std::vector<File> folderFiles(FrmMain& main, const std::string& folder) {
     try {
         for (const platform::DirEntry& e : main.fs().dir(folder + "\\*.*", platform::attr::kNormal)) {
             const auto host = main.fs().findHost(folder + "\\" + e.name);
-            struct stat st;
-            if (host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-                files.push_back(File{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev)});
-            }
+            if (const auto file = host ? fileAt(*host) : std::nullopt) files.push_back(*file);
         }
     } catch (const platform::VbError&) {
     }
@@ -171,9 +170,7 @@ std::vector<File> folderFiles(FrmMain& main, const std::string& folder) {
 }  // namespace
 
 std::optional<std::uint64_t> FreeSpaceOnHost(const std::filesystem::path& hostFolder) {
-    struct statvfs vfs;
-    if (::statvfs(hostFolder.c_str(), &vfs) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+    return platform::hostFreeSpace(hostFolder);
 }
 
 std::vector<DriveSpace> PlanSpace(FrmMain& main, const FreeSpaceSource& freeSpace) {

@@ -20,7 +20,11 @@ std::string joinedLogPath(const std::string& folder) {
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);  // the C run time's form, arguments swapped
+#else
     localtime_r(&now, &local);
+#endif
     return local;
 }
 

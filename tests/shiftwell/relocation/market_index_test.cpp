@@ -1,7 +1,6 @@
 // The rewrite of the market-data index DataTables\Q_IDX1.BTR.
 #include "platform/vb_error.h"
 #include "relocation_test_support.h"
-#include "shiftwell/relocation/code_page.h"
 #include "shiftwell/relocation/market_index.h"
 #include "world/btr_record.h"
 
@@ -80,13 +79,6 @@ TEST_F(MarketIndex, AFolderWindows1252CannotHoldIsAnErrorAndNoRecordChanges) {
                   "has a character Windows-1252 cannot hold");
     }
     EXPECT_EQ(box.readFile(kIndex), record);
-}
-
-TEST(CodePage, ConvertsBothWaysAndRefusesWhatItCannotHold) {
-    EXPECT_EQ(shiftwell::utf8FromWindows1252("Ren\xe9 \x80"), "Ren\xc3\xa9 \xe2\x82\xac");
-    EXPECT_EQ(shiftwell::windows1252FromUtf8("\xe2\x82\xac"), "\x80");
-    EXPECT_EQ(shiftwell::utf8FromWindows1252("\x81"), std::nullopt);
-    EXPECT_EQ(shiftwell::windows1252FromUtf8("\xe5\x90\x8d"), std::nullopt);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 
@@ -45,6 +46,7 @@ private:
     struct Folder {
         std::string host;
         std::unordered_map<std::string, std::string> names;  // folded -> on disk
+        std::unordered_set<std::string> exact;                // every name as listed
     };
     const Folder* folder(const std::string& windowsFolder);
     // The path's host by its folder's listing, or nothing to resolve it fully.

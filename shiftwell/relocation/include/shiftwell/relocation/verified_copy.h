@@ -9,8 +9,6 @@
 // the ledger. copy() commits by itself when many copies or bytes are pending.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,15 +63,13 @@ private:
         std::string source;  // full Windows path, for the ledger
         std::uint64_t device = 0;
         bool replaces = false;  // the real name existed when the copy was made
+        bool shared = false;    // the temporary is a second name of the source, not a copy
     };
     enum class Placement { Copy, ShareWhenOneFileSystem };
     void place(std::string_view from, std::string_view to, Placement placement);
     bool shareInto(const std::string& sourceHost, Pending& pending);
     void writeCopy(const std::string& sourceHost, const std::string& target, Pending pending);
     bool takeName(const Pending& p);
-    void copyBytes(int in, int out, std::uint64_t size, std::string_view source,
-                   const std::string& what);
-    void compare(int in, int out, std::uint64_t size, const std::string& what);
     std::string tempName(const std::string& folderHost);
 
     platform::FileSystem& fs_;
@@ -86,7 +82,7 @@ private:
     std::uint64_t counter_ = 0;
     std::string deviceFolder_;  // the last target folder and its file system
     std::uint64_t folderDevice_ = 0;
-    std::vector<char> bufferA_, bufferB_;
+    std::vector<char> bufferA_, bufferB_;  // for the host's copy and comparison
 };
 
 }  // namespace shiftwell

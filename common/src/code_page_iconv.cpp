@@ -1,4 +1,4 @@
-#include "shiftwell/relocation/code_page.h"
+#include "common/code_page.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace shiftwell {
+namespace common {
 namespace {
 
 std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
@@ -37,4 +37,4 @@ std::optional<std::string> windows1252FromUtf8(std::string_view text) {
     return convert("WINDOWS-1252", "UTF-8", text);
 }
 
-}  // namespace shiftwell
+}  // namespace common

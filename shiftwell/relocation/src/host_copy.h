@@ -1,0 +1,67 @@
+// The host's side of a verified copy: the steps whose system calls differ
+// between Linux and Windows (host_copy_posix.cpp, host_copy_win32.cpp).
+// Paths are host paths in UTF-8, as CopyHosts gives them. Failures throw
+// platform::VbError with the run time's numbers, the same on both systems
+// for the same fault.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shiftwell/relocation/verified_copy.h"
+
+namespace shiftwell::hostcopy {
+
+// A host path's text (UTF-8) and back.
+inline std::string hostText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path hostPath(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// The copier's two buffers, sized by the copy.
+struct Buffers {
+    std::vector<char>& a;
+    std::vector<char>& b;
+};
+
+struct Copied {
+    std::uint64_t size = 0;    // the bytes copied
+    std::uint64_t volume = 0;  // the file system the copy lies on
+};
+
+// Copies the file `sourceHost` into the new file `temp` (made here, hidden;
+// it must not exist), reads both back and compares them, and gives the copy
+// the source's times and read-only state. `source` and `target` (Windows
+// paths) name the files in errors; `fault`, when set, is asked with
+// `source` before the bytes are written and fails the copy with the errno
+// value it returns. On every failure the temporary file is gone again:
+// 53 the source is a folder, 61 disk full, 57 a read error or a copy that
+// differs from its source.
+Copied writeChecked(const std::string& sourceHost, const std::string& temp, const std::string& source,
+                    const std::string& target, const CopyFault& fault, Buffers buffers);
+
+// Gives the file `sourceHost` the second name `temp` (a hard link; a
+// symbolic link is followed). False, with nothing made, where no link can be.
+bool link(const std::string& sourceHost, const std::string& temp);
+
+// Makes everything written on the file system that holds `file` durable;
+// false when that cannot be done (the copies there are dropped).
+bool flushFileSystem(const std::string& file);
+
+// Renames `temp` onto `target`, replacing a file of that name; `copy`: the
+// temporary is a copy writeChecked made (on Windows it is hidden until it
+// takes its name), not a second name of its source.
+bool takeName(const std::string& temp, const std::string& target, bool copy);
+
+// Removes a name; false when it stays.
+bool removeName(const std::string& host);
+
+// This process's number, which keeps the temporary names of two runs apart.
+std::string processNumber();
+
+}  // namespace shiftwell::hostcopy
