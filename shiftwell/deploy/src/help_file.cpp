@@ -99,7 +99,7 @@ void Deployment::extractHelp(const std::string& entryName, std::string& extracte
     const std::string archivePath = context_.m_AppPath + "HComb.Ifo";
     const auto host = context_.fs().findHost(archivePath);
     if (!host) return;
-    HelpArchive archive(host->string());
+    HelpArchive archive(*host);
     for (bool more = archive.first(); more; more = archive.next()) {
         const std::optional<ArchiveEntry> entry = archive.current();
         if (!entry || !platform::equalsNoCase(entry->name, entryName)) continue;
