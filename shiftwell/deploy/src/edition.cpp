@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/vb_error.h"
-#include "program_file_reader.h"
+#include "shiftwell/deploy/program_file_reader.h"
 #include "shiftwell/deploy/deployment.h"
 #include "shiftwell/deploy/edition_scan.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <new>
 
-#include "help_part_file.h"
+#include "shiftwell/deploy/help_part_file.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"

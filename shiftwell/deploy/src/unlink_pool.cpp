@@ -1,6 +1,6 @@
 #include "shiftwell/deploy/unlink_pool.h"
 
-#include "host_unlink.h"
+#include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "help_part_file.h"
+#include "shiftwell/deploy/help_part_file.h"
 #include "win32/system_error.h"
 
 namespace shiftwell {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "program_file_reader.h"
+#include "shiftwell/deploy/program_file_reader.h"
 #include "win32/system_error.h"
 
 namespace shiftwell {

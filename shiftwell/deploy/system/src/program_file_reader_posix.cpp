@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/vb_error.h"
-#include "program_file_reader.h"
+#include "shiftwell/deploy/program_file_reader.h"
 
 namespace shiftwell {
 

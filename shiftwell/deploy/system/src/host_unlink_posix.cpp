@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "host_unlink.h"
+#include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
 

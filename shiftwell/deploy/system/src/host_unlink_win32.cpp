@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "host_unlink.h"
+#include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "help_part_file.h"
+#include "shiftwell/deploy/help_part_file.h"
 #include "platform/vb_error.h"
 
 namespace shiftwell {
