@@ -1,15 +1,12 @@
 // GetEdition: which edition the new program file is, from the marker in it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "platform/vb_error.h"
+#include "shiftwell/deploy/program_file_reader.h"
 #include "shiftwell/deploy/deployment.h"
 #include "shiftwell/deploy/edition_scan.h"
 
@@ -26,8 +23,8 @@ std::string editionPattern(std::string_view marker) {
 
 namespace {
 
-// Every marker ends in "_Edition": one pass (glibc's memmem) finds where that
-// common tail occurs, and only there are the markers compared whole.
+// Every marker ends in "_Edition": one pass (a search for its first
+// character, then a comparison) finds where that common tail occurs, and only there are the markers compared whole.
 constexpr std::string_view kCommonTail = "_Edition";
 // The bytes before a chunk that are searched with it: the longest marker.
 constexpr std::size_t kOverlap = 39;
@@ -49,12 +46,11 @@ const EditionMarker* lower(const EditionMarker* a, const EditionMarker* b) {
 // The lowest code whose marker lies in data[0, size), or nullptr.
 const EditionMarker* markerIn(const char* data, std::size_t size, const Patterns& patterns) {
     const EditionMarker* best = nullptr;
-    const std::string& tail = patterns.tail;
-    for (const char* from = data;;) {
-        const auto* hit = static_cast<const char*>(
-            ::memmem(from, static_cast<std::size_t>(data + size - from), tail.data(), tail.size()));
-        if (hit == nullptr) return best;
-        const std::size_t end = static_cast<std::size_t>(hit - data) + tail.size();
+    const std::string_view window(data, size);
+    for (std::size_t from = 0;;) {
+        const std::size_t hit = window.find(patterns.tail, from);
+        if (hit == std::string_view::npos) return best;
+        const std::size_t end = hit + patterns.tail.size();
         for (std::size_t m = 0; m < kEditionMarkers.size(); ++m) {
             const std::string& p = patterns.markers[m];
             if (end >= p.size() && std::memcmp(data + end - p.size(), p.data(), p.size()) == 0) {
@@ -65,27 +61,14 @@ const EditionMarker* markerIn(const char* data, std::size_t size, const Patterns
     }
 }
 
-// Reads up to `want` bytes at `at`; fewer only at the end of the file.
-std::size_t readAt(int fd, char* into, std::size_t want, std::size_t at, const std::string& name) {
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(at + got));
-        if (n < 0) platform::throwFromErrno(errno, "GetEdition", name);
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
 }  // namespace
 
-const EditionMarker* scanForEdition(int fd, long long length, const std::string& name) {
+const EditionMarker* scanForEdition(const ReadAt& readAt, long long length) {
     Patterns patterns;
     for (std::size_t m = 0; m < kEditionMarkers.size(); ++m) {
         patterns.markers[m] = editionPattern(kEditionMarkers[m].text);
     }
     patterns.tail = editionPattern(kCommonTail);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const auto total = static_cast<std::size_t>(length);
     const std::size_t chunk = total / 10 == 0 ? total : total / 10;
@@ -100,7 +83,7 @@ const EditionMarker* scanForEdition(int fd, long long length, const std::string&
         const EditionMarker* best = nullptr;
         for (std::size_t at = chunkStart; at < chunkEnd;) {
             const std::size_t got =
-                readAt(fd, buffer.get() + carried, std::min(kPiece, chunkEnd - at), at, name);
+                readAt(buffer.get() + carried, std::min(kPiece, chunkEnd - at), at);
             const std::size_t size = carried + got;
             best = lower(best, markerIn(buffer.get(), size, patterns));
             if (got == 0) return best;  // the file shrank while it was read
@@ -122,17 +105,13 @@ int Deployment::GetEdition() {
     }
     const auto host = context_.fs().findHost(exe);
     if (!host) throw platform::VbError(platform::vberr::kFileNotFound, "GetEdition: " + exe);
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) platform::throwFromErrno(errno, "GetEdition", exe);
-    const off_t length = ::lseek(fd, 0, SEEK_END);
+    ProgramFileReader program(*host, exe);
+    const long long length = program.length();
     const EditionMarker* found = nullptr;
-    try {
-        if (length > 0) found = scanForEdition(fd, length, exe);
-    } catch (...) {
-        ::close(fd);
-        throw;
+    if (length > 0) {
+        found = scanForEdition(
+            [&](char* into, std::size_t want, std::uint64_t at) { return program.readAt(into, want, at); }, length);
     }
-    ::close(fd);
     if (found == nullptr) return kEditionUnknown;
     reportLine(std::string("Found: ") + found->text);
     return found->code;

@@ -1,70 +1,56 @@
 #include "shiftwell/deploy/help_archive.h"
 
-#include <unzip.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
-#include <vector>
 
 namespace shiftwell {
 
-HelpArchive::HelpArchive(const std::string& hostPath) : zip_(unzOpen(hostPath.c_str())) {}
+namespace {
 
-HelpArchive::~HelpArchive() { close(); }
+constexpr std::size_t kNameBuffer = 255;
 
-void HelpArchive::close() {
-    if (zip_ != nullptr) unzClose(zip_);
-    zip_ = nullptr;
-}
-
-bool HelpArchive::first() { return zip_ != nullptr && unzGoToFirstFile(zip_) == UNZ_OK; }
-
-bool HelpArchive::next() { return zip_ != nullptr && unzGoToNextFile(zip_) == UNZ_OK; }
-
-std::optional<ArchiveEntry> HelpArchive::current() {
-    unz_file_info info{};
-    std::array<char, 256> name{};
-    if (unzGetCurrentFileInfo(zip_, &info, name.data(), 255, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        return std::nullopt;
-    }
+ArchiveEntry helpEntry(const zip::Entry& stored) {
     ArchiveEntry entry;
-    entry.name = std::string(name.data());
-    entry.size = info.uncompressed_size;
-    entry.crc = static_cast<std::uint32_t>(info.crc);
-    entry.date.tm_year = static_cast<int>(info.tmu_date.tm_year);
-    entry.date.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
-    entry.date.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
-    entry.date.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
-    entry.date.tm_min = static_cast<int>(info.tmu_date.tm_min);
-    entry.date.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
+    const std::string_view name(stored.name.data(), std::min(stored.name.size(), kNameBuffer));
+    entry.name = std::string(name.substr(0, name.find('\0')));
+    entry.size = stored.size;
+    entry.crc = stored.crc;
+    const zip::EntryDate date = zip::entryDate(stored);
+    entry.date.tm_year = date.year;
+    entry.date.tm_mon = date.month - 1;
+    entry.date.tm_mday = date.day;
+    entry.date.tm_hour = date.hour;
+    entry.date.tm_min = date.minute;
+    entry.date.tm_sec = date.second;
+    entry.stored = stored;
     return entry;
 }
 
-namespace {
-
-constexpr std::size_t kPiece = 64 * 1024;
-
-// Closes the open entry on every way out.
-class OpenEntry {
-public:
-    explicit OpenEntry(void* zip) : zip_(zip) {}
-    ~OpenEntry() {
-        if (zip_ != nullptr) unzCloseCurrentFile(zip_);
-    }
-    OpenEntry(const OpenEntry&) = delete;
-    OpenEntry& operator=(const OpenEntry&) = delete;
-    int close() {
-        const int result = unzCloseCurrentFile(zip_);
-        zip_ = nullptr;
-        return result;
-    }
-
-private:
-    void* zip_;
-};
-
 }  // namespace
+
+HelpArchive::HelpArchive(const std::filesystem::path& hostPath) {
+    zip::Result<zip::Archive> opened = zip::Archive::open(hostPath);
+    if (auto* archive = std::get_if<zip::Archive>(&opened)) archive_.emplace(std::move(*archive));
+}
+
+bool HelpArchive::first() {
+    if (!archive_) return false;
+    archive_->rewind();
+    return step();
+}
+
+bool HelpArchive::next() { return archive_ && step(); }
+
+// The next entry of the central directory: false after the last and at a
+// damaged header; an entry the reader refuses is positioned on without one.
+bool HelpArchive::step() {
+    current_.reset();
+    zip::Result<std::optional<zip::Entry>> next = archive_->nextEntry();
+    if (std::holds_alternative<zip::Error>(next)) return std::get<zip::Error>(next).fault == zip::Fault::Entry;
+    const std::optional<zip::Entry>& entry = std::get<std::optional<zip::Entry>>(next);
+    if (!entry) return false;
+    current_ = helpEntry(*entry);
+    return true;
+}
 
 bool HelpArchive::extract(const ArchiveEntry& entry, const Sink& sink, std::string& refusal) {
     refusal.clear();
@@ -72,42 +58,28 @@ bool HelpArchive::extract(const ArchiveEntry& entry, const Sink& sink, std::stri
         refusal = "it declares " + std::to_string(entry.size) + " bytes";
         return false;
     }
-    if (entry.size == 0 || unzOpenCurrentFile(zip_) != UNZ_OK) return false;
-    OpenEntry open(zip_);
-    std::vector<char> piece(kPiece);
+    if (entry.size == 0 || !archive_) return false;
     std::uint64_t total = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (;;) {
-        // One byte past the declared size is asked for at the end, to see
-        // whether the entry holds more than it declares.
-        const std::uint64_t left = entry.size - total;
-        const auto want = static_cast<unsigned>(left == 0 ? 1 : std::min<std::uint64_t>(left, kPiece));
-        const int got = unzReadCurrentFile(zip_, piece.data(), want);
-        if (got < 0) {
-            if (total == 0) return false;
-            refusal = "its bytes cannot be read past byte " + std::to_string(total);
-            return false;
-        }
-        if (got == 0) break;
-        if (left == 0) {
+    const std::optional<zip::Error> error = archive_->extract(entry.stored, [&](const char* bytes, std::size_t count) {
+        sink(bytes, count);
+        total += count;
+    });
+    if (!error) return true;
+    switch (error->fault) {
+        case zip::Fault::Size:
             refusal = "its bytes do not match its declared size of " + std::to_string(entry.size) + " bytes";
-            return false;
-        }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(got));
-        sink(piece.data(), static_cast<std::size_t>(got));
-        total += static_cast<std::uint64_t>(got);
+            break;
+        case zip::Fault::Checksum:
+            refusal = "its bytes do not match its checksum";
+            break;
+        case zip::Fault::Read:
+            if (total > 0) refusal = "its bytes cannot be read past byte " + std::to_string(total);
+            break;
+        case zip::Fault::Archive:
+        case zip::Fault::Entry:
+            break;  // the entry does not open: the next one is tried
     }
-    const int closed = open.close();
-    if (total == 0) return false;
-    if (total != entry.size) {
-        refusal = "its bytes do not match its declared size of " + std::to_string(entry.size) + " bytes";
-        return false;
-    }
-    if (closed == UNZ_CRCERROR || static_cast<std::uint32_t>(crc) != entry.crc) {
-        refusal = "its bytes do not match its checksum";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool safeEntryName(const std::string& name) {

@@ -1,18 +1,12 @@
 // UnZipCHM_Help: the help file of the new program's edition, extracted from
 // "HComb.Ifo" in Shiftwell's folder and installed as Help\Quorvanta_Help.chm
 // in the installation's folder.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <new>
 
+#include "shiftwell/deploy/help_part_file.h"
 #include "platform/files.h"
-#include "platform/unique_fd.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/deploy/deploy_errors.h"
@@ -37,15 +31,14 @@ const char* helpEntryFor(int edition) {
     }
 }
 
-// The entry's date read as local time; Linux keeps no creation time, so the
-// access and modification times take it.
-void setFileTimes(const std::string& hostPath, std::tm date) {
+// The entry's date read as local time; where the system keeps no creation
+// time (Linux), the access and modification times take it.
+void setFileTimes(const std::filesystem::path& host, std::tm date) {
     date.tm_year -= 1900;
     date.tm_isdst = -1;
     const std::time_t when = std::mktime(&date);
     if (when == static_cast<std::time_t>(-1)) return;
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ::utimensat(AT_FDCWD, hostPath.c_str(), times, 0);
+    setHostFileTimes(host, when);
 }
 
 // The entry streamed into a hidden temporary file beside `file` (a name
@@ -55,38 +48,12 @@ void setFileTimes(const std::string& hostPath, std::tm date) {
 bool streamEntry(platform::FileSystem& fs, HelpArchive& archive, const ArchiveEntry& entry,
                  const std::string& file, std::string& refusal) {
     const std::filesystem::path target = fs.hostForCreate(file);
-    const std::string temp =
-        (target.parent_path() / (".~qvhelp-" + std::to_string(::getpid()) + ".part")).string();
-    bool whole = false;
-    {
-        platform::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (out.fd < 0) platform::throwFromErrno(errno, "Put", file, platform::Missing::Path);
-        try {
-            whole = archive.extract(
-                entry,
-                [&](const char* bytes, std::size_t count) {
-                    while (count > 0) {
-                        const ssize_t n = ::write(out.fd, bytes, count);
-                        if (n < 0) platform::throwFromErrno(errno, "Put", file);
-                        bytes += n;
-                        count -= static_cast<std::size_t>(n);
-                    }
-                },
-                refusal);
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
-        }
-    }
-    if (!whole) {
-        ::unlink(temp.c_str());
+    HelpPartFile part(target.parent_path(), file);
+    if (!archive.extract(
+            entry, [&](const char* bytes, std::size_t count) { part.write(bytes, count); }, refusal)) {
         return false;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        platform::throwFromErrno(err, "Name", file);
-    }
+    part.placeAs(target);
     fs.clearCache();
     return true;
 }
@@ -99,7 +66,7 @@ void Deployment::extractHelp(const std::string& entryName, std::string& extracte
     const std::string archivePath = context_.m_AppPath + "HComb.Ifo";
     const auto host = context_.fs().findHost(archivePath);
     if (!host) return;
-    HelpArchive archive(host->string());
+    HelpArchive archive(*host);
     for (bool more = archive.first(); more; more = archive.next()) {
         const std::optional<ArchiveEntry> entry = archive.current();
         if (!entry || !platform::equalsNoCase(entry->name, entryName)) continue;
@@ -112,7 +79,7 @@ void Deployment::extractHelp(const std::string& entryName, std::string& extracte
             continue;
         }
         extracted = file;
-        if (const auto written = context_.fs().findHost(file)) setFileTimes(written->string(), entry->date);
+        if (const auto written = context_.fs().findHost(file)) setFileTimes(*written, entry->date);
     }
 }
 

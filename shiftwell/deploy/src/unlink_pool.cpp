@@ -1,16 +1,12 @@
 #include "shiftwell/deploy/unlink_pool.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
 
 UnlinkPool::UnlinkPool(std::size_t threads, UnlinkCall call)
     : threadCount_(threads == 0 ? 1 : threads), call_(std::move(call)) {
-    if (!call_) {
-        call_ = [](const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0 ? 0 : errno; };
-    }
+    if (!call_) call_ = unlinkHostName;
 }
 
 UnlinkPool::~UnlinkPool() {

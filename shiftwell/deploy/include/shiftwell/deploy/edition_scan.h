@@ -7,6 +7,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +29,11 @@ inline constexpr std::array<EditionMarker, 3> kEditionMarkers{{
 // The marker's bytes: each character followed by a zero byte, but the last.
 std::string editionPattern(std::string_view marker);
 
-// Scans an open file of `length` bytes (read with pread); returns the marker
-// found, or nullptr. Throws platform::VbError on a read error.
-const EditionMarker* scanForEdition(int fd, long long length, const std::string& name);
+// Reads up to `want` bytes at `at` into `into`; fewer only at the end.
+using ReadAt = std::function<std::size_t(char* into, std::size_t want, std::uint64_t at)>;
+
+// Scans a file of `length` bytes read through `readAt`; returns the marker
+// found, or nullptr. What `readAt` throws goes through.
+const EditionMarker* scanForEdition(const ReadAt& readAt, long long length);
 
 }  // namespace shiftwell

@@ -30,7 +30,8 @@ public:
         int error = 0;     // errno
     };
 
-    // `call` replaces unlink(2), for tests that watch the unlinks in flight.
+    // `call` replaces the system's unlink (src/host_unlink.h), for tests
+    // that watch the unlinks in flight.
     explicit UnlinkPool(std::size_t threads = 8, UnlinkCall call = {});
     ~UnlinkPool();  // finishes what is queued
     UnlinkPool(const UnlinkPool&) = delete;
