@@ -91,6 +91,9 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID inform
         case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
             exchange.error = static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError;
             break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            exchange.bytesRead = *static_cast<DWORD*>(information);
+            break;
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
             exchange.bytesRead = length;
             break;
@@ -181,7 +184,8 @@ private:
     Wait await();
     // The hop of an ended wait that did not complete.
     Hop interrupted(Wait wait);
-    std::optional<Hop> completedWith(DWORD status);
+    std::optional<Hop> completedWith(DWORD status, bool reading = false);
+    Hop endedEarly(DWORD error);
     std::optional<Hop> receiveHeaders(const std::string& address, Hop& hop);
     std::optional<Hop> receiveBody(Hop& hop);
     std::optional<std::wstring> header(DWORD query) const;
@@ -270,11 +274,13 @@ Hop Request::interrupted(Wait wait) {
     return hop;
 }
 
-// Nothing when the awaited call completed as `status`, else the hop of its failure.
-std::optional<Hop> Request::completedWith(DWORD status) {
+// Nothing when the awaited call completed as `status`, else the hop of its
+// failure; `reading` when the failure of a read is to be told.
+std::optional<Hop> Request::completedWith(DWORD status, bool reading) {
     const Wait wait = await();
     if (wait != Wait::Completed) return interrupted(wait);
     if (exchange_->completion == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+        if (reading) return endedEarly(exchange_->error);
         Hop hop = failure(exchange_->error, *exchange_);
         close();
         return hop;
@@ -335,20 +341,19 @@ std::optional<Hop> Request::receiveHeaders(const std::string& address, Hop& hop)
     return std::nullopt;
 }
 
+// Whatever has arrived is read at once, so that the watcher hears of every
+// byte: first how much is there (nothing more at the end), then that much.
 std::optional<Hop> Request::receiveBody(Hop& hop) {
+    Exchange& exchange = *exchange_;
     for (;;) {
-        Exchange& exchange = *exchange_;
-        if (!WinHttpReadData(request_.get(), exchange.buffer.data(), static_cast<DWORD>(exchange.buffer.size()),
-                             nullptr)) {
-            const DWORD error = GetLastError();
-            return expected_ > received_ ? failedHop(Fault::PartialFile) : failure(error, exchange);
+        if (!WinHttpQueryDataAvailable(request_.get(), nullptr)) return endedEarly(GetLastError());
+        if (auto failed = completedWith(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, true)) return failed;
+        if (exchange.bytesRead == 0) break;
+        const DWORD wanted = std::min<DWORD>(exchange.bytesRead, static_cast<DWORD>(exchange.buffer.size()));
+        if (!WinHttpReadData(request_.get(), exchange.buffer.data(), wanted, nullptr)) {
+            return endedEarly(GetLastError());
         }
-        const Wait wait = await();
-        if (wait != Wait::Completed) return interrupted(wait);
-        if (exchange.completion == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
-            // A connection that ends before the promised length is a partial file, as on Linux.
-            return expected_ > received_ ? failedHop(Fault::PartialFile) : failure(exchange.error, exchange);
-        }
+        if (auto failed = completedWith(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, true)) return failed;
         if (exchange.bytesRead == 0) break;
         if (received_ + exchange.bytesRead > limits_.maxReplyBytes) return failedHop(Fault::TooLarge);
         hop.bytes.insert(hop.bytes.end(), exchange.buffer.begin(), exchange.buffer.begin() + exchange.bytesRead);
@@ -357,6 +362,12 @@ std::optional<Hop> Request::receiveBody(Hop& hop) {
     }
     if (expected_ > received_) return failedHop(Fault::PartialFile);
     return std::nullopt;
+}
+
+// A connection that ends before the promised length is a partial file, as on Linux.
+Hop Request::endedEarly(DWORD error) {
+    close();
+    return expected_ > received_ ? failedHop(Fault::PartialFile) : failure(error, *exchange_);
 }
 
 Hop Request::run(const std::string& text) {

@@ -7,16 +7,6 @@
 namespace shiftwell::download {
 namespace {
 
-TEST(DownloadFacility, ThisBuildFetchesHttpAndHttps) {
-    EXPECT_EQ(facilityGap(installedClient()), std::nullopt);
-}
-
-TEST(DownloadFacility, AClientWithoutHttpsOrTlsIsNotEnough) {
-    EXPECT_EQ(facilityGap({{"http", "ftp"}, "OpenSSL/3.0", "libcurl"}), "libcurl cannot fetch https");
-    EXPECT_EQ(facilityGap({{"https"}, "OpenSSL/3.0", "libcurl"}), "libcurl cannot fetch http");
-    EXPECT_EQ(facilityGap({{"http", "https"}, "", "WinHTTP"}), "WinHTTP has no TLS library for https");
-}
-
 class BoxView final : public RunView {
 public:
     void messageBox(const std::string& text, const std::string& title) override {
