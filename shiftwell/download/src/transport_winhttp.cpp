@@ -26,6 +26,11 @@ using transport::failedHop;
 using win32::narrow;
 using win32::wide;
 
+// The connect time-out; none set (0) is libcurl's default of 300 seconds.
+std::chrono::seconds connectLimit(const TransferLimits& limits) {
+    return std::chrono::seconds(limits.connectTimeoutSeconds > 0 ? limits.connectTimeoutSeconds : 300);
+}
+
 struct InternetDeleter {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
 };
@@ -212,9 +217,15 @@ std::optional<Hop> Request::open(const Address& address) {
                                WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!session_) return failedHop(Fault::StartFailed);
     // WinHTTP's own limits stand behind the caller's, which end a request first.
-    const int connectMs = static_cast<int>(std::max(1L, limits_.connectTimeoutSeconds) * 1000);
+    const int connectMs = static_cast<int>(connectLimit(limits_).count() * 1000);
     const int transferMs = static_cast<int>(std::max(1L, limits_.transferTimeoutSeconds) * 1000);
     WinHttpSetTimeouts(session_.get(), connectMs, connectMs, transferMs, transferMs);
+    // TLS 1.2 at the least, as libcurl has it; 1.3 where the system knows it.
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!WinHttpSetOption(session_.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        WinHttpSetOption(session_.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
     connection_.reset(WinHttpConnect(session_.get(), address.host.c_str(), address.port, 0));
     if (!connection_) return failure(GetLastError(), *exchange_);
     const bool secure = address.scheme == INTERNET_SCHEME_HTTPS;
@@ -222,8 +233,14 @@ std::optional<Hop> Request::open(const Address& address) {
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request_) return failure(GetLastError(), *exchange_);
+    // Redirects are the caller's to judge; no cookies and no logon of the
+    // user's, as with libcurl.
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(request_.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+    DWORD features = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+    WinHttpSetOption(request_.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
+    DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    WinHttpSetOption(request_.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof logon);
     if (secure && authorities_) {
         // The chain is checked against the authorities of [download] ca_file
         // once the connection stands; the host name and the dates WinHTTP
@@ -257,7 +274,7 @@ Request::Wait Request::await() {
         }
         if (watcher_ && !watcher_(received_, expected_)) return Wait::Stopped;
         if (now >= deadline_) return Wait::TimedOut;
-        if (!sawConnection_ && now - started_ >= std::chrono::seconds(std::max(1L, limits_.connectTimeoutSeconds))) {
+        if (!sawConnection_ && now - started_ >= connectLimit(limits_)) {
             return Wait::TimedOut;
         }
         if (sawConnection_ && now - lastProgress_ >= std::chrono::seconds(std::max(1L, limits_.lowSpeedSeconds))) {
