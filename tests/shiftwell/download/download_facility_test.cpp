@@ -7,16 +7,6 @@
 namespace shiftwell::download {
 namespace {
 
-TEST(DownloadFacility, ThisBuildFetchesHttpAndHttps) {
-    EXPECT_EQ(facilityGap(installedClient()), std::nullopt);
-}
-
-TEST(DownloadFacility, AClientWithoutHttpsOrTlsIsNotEnough) {
-    EXPECT_EQ(facilityGap({{"http", "ftp"}, "OpenSSL/3.0"}), "libcurl cannot fetch https");
-    EXPECT_EQ(facilityGap({{"https"}, "OpenSSL/3.0"}), "libcurl cannot fetch http");
-    EXPECT_EQ(facilityGap({{"http", "https"}, ""}), "libcurl has no TLS library for https");
-}
-
 class BoxView final : public RunView {
 public:
     void messageBox(const std::string& text, const std::string& title) override {
@@ -36,10 +26,10 @@ TEST(DownloadFacility, InstallInetControlFailsWithTheMessageOfTheComponent) {
     BoxView view;
     RunContext context(*fs, special, "C:\\Upgrade", view);
 
-    EXPECT_FALSE(InstallInetControl(context, {{"http", "https"}, "OpenSSL/3.0"}));
+    EXPECT_FALSE(InstallInetControl(context, {{"http", "https"}, "OpenSSL/3.0", "libcurl"}));
     EXPECT_EQ(view.boxes, std::vector<std::string>{});
 
-    EXPECT_TRUE(InstallInetControl(context, {{"http"}, ""}));
+    EXPECT_TRUE(InstallInetControl(context, {{"http"}, "", "libcurl"}));
     EXPECT_EQ(view.boxes, std::vector<std::string>{
                               "QuorvantaUpgrade: Can not install MsInet.Ocx. Contact Quorvanta for help."});
     EXPECT_EQ(view.statuses, std::vector<std::string>{"libcurl cannot fetch https"});

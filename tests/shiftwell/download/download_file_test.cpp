@@ -11,12 +11,11 @@
 #include "download_test_support.h"
 #include "shiftwell/download/base64.h"
 #include "shiftwell/download/request_address.h"
-#include "world/sandbox.h"
 
 namespace shiftwell::download {
 namespace {
 
-using downloadtest::kDestination;
+using downloadtest::destination;
 using downloadtest::programBytes;
 using releaseserver::Answer;
 using releaseserver::Release;
@@ -25,7 +24,7 @@ using releaseserver::ReleaseServer;
 // "Error N downloading file ..." under "Download Error".
 std::string errorBox(int number, const platform::DownloadSettings& settings, const std::string& description) {
     return "Download Error: Error " + std::to_string(number) + " downloading file '" +
-           requestAddress(settings) + "' to '" + kDestination + "'.\r\n" + description;
+           requestAddress(settings) + "' to '" + destination() + "'.\r\n" + description;
 }
 
 std::string unverifiedBox(const platform::DownloadSettings& settings, const std::string& reason) {
@@ -43,12 +42,30 @@ TEST_F(DownloadFileTest, AVerifiedFileIsPlacedUnderItsName) {
     ReleaseServer server(downloadtest::signedRelease(file));
     EXPECT_TRUE(download(settingsFor(server)));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
     // The signature stays beside the file, to be checked again where the file is used.
-    EXPECT_EQ(box.listing(), (std::vector<std::string>{"C:\\Upgrade\\", kDestination,
-                                                       std::string(kDestination) + ".sig"}));
-    EXPECT_EQ(box.readFile(std::string(kDestination) + ".sig"), downloadtest::signatureOf(file));
+    EXPECT_EQ(box.listing(), (std::vector<std::string>{box.path() + "\\", destination(),
+                                                       destination() + ".sig"}));
+    EXPECT_EQ(box.readFile(destination() + ".sig"), downloadtest::signatureOf(file));
     EXPECT_TRUE(outlet.saw(file.size(), file.size()));
+}
+
+// A program file is far larger than 64 KiB; every byte of it is checked.
+TEST_F(DownloadFileTest, AFileLargerThan64KiBIsVerifiedWhole) {
+    const std::string file = programBytes(200000);
+    Release release = downloadtest::signedRelease(file);
+    ReleaseServer server(release);
+    EXPECT_TRUE(download(settingsFor(server)));
+    EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
+    EXPECT_EQ(box.readFile(destination()), file);
+
+    outlet.boxes.clear();
+    release.file.back() = static_cast<char>(release.file.back() ^ 1);
+    server.setRelease(release);
+    EXPECT_FALSE(download(settingsFor(server)));
+    EXPECT_EQ(outlet.boxes, std::vector<std::string>{unverifiedBox(settingsFor(server),
+                                                                    "the signature does not match the file")});
+    EXPECT_EQ(box.readFile(destination()), file);
 }
 
 // A redirect to another http address is followed; only other protocols are refused.
@@ -61,16 +78,16 @@ TEST_F(DownloadFileTest, ARedirectToHttpIsFollowed) {
     ReleaseServer server(redirect);
     EXPECT_TRUE(download(settingsFor(server)));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
 }
 
 // A file left by an earlier attempt is replaced, never appended to.
 TEST_F(DownloadFileTest, AnEarlierFileIsReplaced) {
-    box.writeFile(kDestination, programBytes(9000, 'E'));
+    box.writeFile(destination(), programBytes(9000, 'E'));
     const std::string file = programBytes(400);
     ReleaseServer server(downloadtest::signedRelease(file));
     EXPECT_TRUE(download(settingsFor(server)));
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
 }
 
 // After a refusal the operator tries again and gets the file.
@@ -80,13 +97,13 @@ TEST_F(DownloadFileTest, AFailedAttemptThenASuccessfulOne) {
     refusal.message = "Downloads are closed for maintenance.";
     ReleaseServer server(refusal);
     EXPECT_FALSE(download(settingsFor(server)));
-    EXPECT_FALSE(box.exists(kDestination));
+    EXPECT_FALSE(box.exists(destination()));
     const std::string file = programBytes(351);
     server.setRelease(downloadtest::signedRelease(file));
     EXPECT_TRUE(download(settingsFor(server)));
     EXPECT_EQ(outlet.boxes,
               std::vector<std::string>{"Download Error: Downloads are closed for maintenance.\r\n"});
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
 }
 
 struct FailureCase {

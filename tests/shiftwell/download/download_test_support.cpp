@@ -51,15 +51,16 @@ releaseserver::Release signedRelease(const std::string& file) {
     return release;
 }
 
+#ifndef _WIN32
 void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file) {
     box.writeFile(winPath, file);
     box.writeFile(winPath + ".sig", signatureOf(file));
 }
+#endif
 
-LoopbackDownload::LoopbackDownload(const std::string& sandboxName)
-    : box(world::Sandbox::create(sandboxName, {'C'})), fs(box.fileSystem()) {
-    box.makeFolder("C:\\Upgrade");
-}
+std::string destination() { return upgradeFolderPath() + "\\Quorvanta.Exe"; }
+
+LoopbackDownload::LoopbackDownload(const std::string& sandboxName) : box(sandboxName), fs(box.fileSystem()) {}
 
 platform::DownloadSettings LoopbackDownload::settingsFor(const releaseserver::ReleaseServer& server) const {
     platform::DownloadSettings settings;
@@ -72,7 +73,7 @@ platform::DownloadSettings LoopbackDownload::settingsFor(const releaseserver::Re
 
 bool LoopbackDownload::download(const platform::DownloadSettings& settings) {
     using namespace shiftwell::download;
-    return DownloadFile(requestAddress(settings), kDestination, *fs,
+    return DownloadFile(requestAddress(settings), destination(), *fs,
                         DownloadSetup{TransferLimits::from(settings), settings.signingKey}, outlet);
 }
 

@@ -18,7 +18,10 @@
 #include "release_server/release_server.h"
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/download_outlet.h"
+#include "upgrade_folder.h"
+#ifndef _WIN32
 #include "world/sandbox.h"
+#endif
 
 namespace downloadtest {
 
@@ -39,8 +42,10 @@ std::string signatureOf(const std::string& file);
 std::string signatureOf(const std::string& file, const releasesigning::Release& release);
 // The release of a file signed with the test key.
 releaseserver::Release signedRelease(const std::string& file);
+#ifndef _WIN32
 // Writes a program file and its signature beside it (FILE.sig) into the sandbox.
 void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file);
+#endif
 
 Bytes toBytes(const std::string& text);
 
@@ -64,11 +69,10 @@ public:
     std::function<bool(std::uint64_t received)> goOn;
 };
 
-// Where a download in Shiftwell's folder puts the program file.
-inline constexpr char kDestination[] = "C:\\Upgrade\\Quorvanta.Exe";
+// Where a download in Shiftwell's folder (an UpgradeFolder) puts the program file.
+std::string destination();
 
-// DownloadFile into kDestination on a machine with drive C: and an empty
-// C:\Upgrade, its boxes recorded.
+// DownloadFile into destination() in an empty UpgradeFolder, its boxes recorded.
 class LoopbackDownload : public ::testing::Test {
 protected:
     explicit LoopbackDownload(const std::string& sandboxName);
@@ -78,7 +82,7 @@ protected:
     platform::DownloadSettings settingsFor(const releaseserver::ReleaseServer& server) const;
     bool download(const platform::DownloadSettings& settings);
 
-    world::Sandbox box;
+    UpgradeFolder box;
     std::unique_ptr<platform::FileSystem> fs;
     RecordingOutlet outlet;
 };

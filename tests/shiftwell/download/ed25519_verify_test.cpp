@@ -43,6 +43,26 @@ TEST(Ed25519, Rfc8032VectorsVerify) {
     }
 }
 
+// A program file is far longer than 64 KiB, where a length of 16 bits would
+// cut the message short: 70000 bytes signed with the key of TEST 1, and the
+// same with its last byte changed.
+TEST(Ed25519, AMessageLongerThan64KiB) {
+    Bytes message(70000);
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        message[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    const Bytes signature = hex(
+        "7f5d5292b98173ff7b10fed6978f9276c9d92c06bea2193859c3b1fe36c416db"
+        "63c6748096d28111be6d66bd91be1810ab8b3a25c0a318ed63446944a058f00b");
+    const Bytes key = hex(kRfc8032[0].publicKey);
+    EXPECT_TRUE(ed25519Verifies(message, signature, key));
+    message.back() ^= 0x01;
+    EXPECT_FALSE(ed25519Verifies(message, signature, key));
+    message.back() ^= 0x01;
+    message.push_back(0);
+    EXPECT_FALSE(ed25519Verifies(message, signature, key));
+}
+
 // Any change to the message, the signature or the key fails the check, and
 // so do a signature or a key of the wrong length.
 TEST(Ed25519, AnyChangeFails) {

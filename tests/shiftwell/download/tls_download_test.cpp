@@ -10,12 +10,11 @@
 #include "download_test_support.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
-#include "world/sandbox.h"
 
 namespace shiftwell::download {
 namespace {
 
-using downloadtest::kDestination;
+using downloadtest::destination;
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
 
@@ -28,6 +27,13 @@ class TlsDownload : public downloadtest::LoopbackDownload {
 protected:
     TlsDownload() : LoopbackDownload("tls-download") {}
 
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the release server on loopback serves https on Linux only (no TLS library in the "
+                        "Windows build), and WinHTTP would trust no test authority of ours";
+#endif
+    }
+
     platform::DownloadSettings settings(const std::string& baseAddress, const std::string& caFile) const {
         platform::DownloadSettings s;
         s.baseAddress = baseAddress;
@@ -38,7 +44,7 @@ protected:
     }
 
     std::string errorBox(const std::string& baseAddress, const std::string& description) const {
-        return "Download Error: Error 35755 downloading file '" + baseAddress + kQuery + "' to '" + kDestination +
+        return "Download Error: Error 35755 downloading file '" + baseAddress + kQuery + "' to '" + destination() +
                "'.\r\n" + description;
     }
 
@@ -50,7 +56,7 @@ TEST_F(TlsDownload, TheAuthorityOfTheSettingsIsTrusted) {
     EXPECT_EQ(server.baseAddress().rfind("https://127.0.0.1:", 0), 0u);
     EXPECT_TRUE(download(settings(server.baseAddress(), kTls + "/ca.pem")));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
 }
 
 TEST_F(TlsDownload, RefusedConnections) {

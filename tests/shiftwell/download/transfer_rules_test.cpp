@@ -10,12 +10,11 @@
 #include "download_test_support.h"
 #include "shiftwell/download/download_file.h"
 #include "shiftwell/download/request_address.h"
-#include "world/sandbox.h"
 
 namespace shiftwell::download {
 namespace {
 
-using downloadtest::kDestination;
+using downloadtest::destination;
 using releaseserver::Answer;
 using releaseserver::Release;
 using releaseserver::ReleaseServer;
@@ -35,7 +34,7 @@ protected:
 
     std::string errorBox(int number, const ReleaseServer& server, const std::string& description) const {
         return "Download Error: Error " + std::to_string(number) + " downloading file '" + server.baseAddress() +
-               kQuery + "' to '" + kDestination + "'.\r\n" + description;
+               kQuery + "' to '" + destination() + "'.\r\n" + description;
     }
 
     std::string unverifiedBox(const ReleaseServer& server, const std::string& reason) const {
@@ -75,7 +74,7 @@ TEST_F(TransferRules, TheSignatureComesFromWhereTheFileCameFrom) {
     ReleaseServer first(moved);
     EXPECT_TRUE(download(settingsFor(first)));
     EXPECT_EQ(outlet.boxes, std::vector<std::string>{});
-    EXPECT_EQ(box.readFile(kDestination), file);
+    EXPECT_EQ(box.readFile(destination()), file);
     EXPECT_EQ(first.requestCount(), 1);
     EXPECT_EQ(mirror.requestCount(), 2);
 }

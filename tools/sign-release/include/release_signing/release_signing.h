@@ -16,7 +16,8 @@ struct KeyPair {
     Bytes publicKey;   // 32 bytes
 };
 
-// Throw std::runtime_error naming the OpenSSL call that failed.
+// Throw std::runtime_error naming the library call that failed (OpenSSL, or
+// libgcrypt in the Windows build).
 KeyPair generateKeyPair();
 Bytes publicKeyOf(const Bytes& privateKey);
 // The 64-byte signature of `data`.
