@@ -13,10 +13,9 @@
 #include "platform/environment.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        return accruon::runAccruon(arguments, platform::ownExecutableFolder(), accruon::userNumberFormat(),
-                                   accruon::showMessage);
+        return accruon::runAccruon(platform::programArguments(argc, argv), platform::ownExecutableFolder(),
+                                   accruon::userNumberFormat(), accruon::showMessage);
     } catch (const std::exception& e) {
         accruon::showMessage({std::string("Cannot run: ") + e.what()});
         return accruon::kExitFailure;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "accruon/message.h"
 #include "test_support/program_run.h"
 #include "test_support/temp_folder.h"
 #include "world/sandbox.h"
@@ -113,6 +114,17 @@ TEST_F(ProgramTest, UsesZenityOnAWaylandDesktop) {
         run({"in.txt"}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin_.path().string()}, {"DIALOG_ARGS", argsFile}});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(testsupport::readWhole(argsFile), "--info\n--no-markup\n--title=Accruon\n--text=Bad Path or syntax. \n");
+}
+
+TEST_F(ProgramTest, TheLineAloneWhenMessageBoxesAreTurnedOff) {
+    const std::string argsFile = fakeDialog("xmessage");
+    const ProgramResult result = run({"in.txt"}, {{"DISPLAY", ":99"},
+                                                  {"PATH", bin_.path().string()},
+                                                  {"DIALOG_ARGS", argsFile},
+                                                  {kNoMessageBoxVariable, "1"}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Accruon: Bad Path or syntax. \n");
+    EXPECT_FALSE(std::filesystem::exists(argsFile));
 }
 
 TEST_F(ProgramTest, GoesOnWithoutADialogProgram) {

@@ -58,4 +58,10 @@ Environment makeEnvironment(const PlatformOptions& options,
 // The folder of the running executable (links resolved over Linux).
 std::filesystem::path ownExecutableFolder();
 
+// The program's arguments after its own name, as UTF-8 texts: main's argv
+// over Linux; on Windows the UTF-16 command line split as the C run time
+// splits it (argv there is in the ANSI code page, which cannot hold every
+// name).
+std::vector<std::string> programArguments(int argc, char** argv);
+
 }  // namespace platform

@@ -82,4 +82,9 @@ fs::path ownExecutableFolder() {
     return exe.parent_path();
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    if (argc <= 1) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 }  // namespace platform

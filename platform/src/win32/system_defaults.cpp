@@ -1,6 +1,7 @@
 // The drives, special folders and program file as Windows has them.
 #include <windows.h>
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <stdexcept>
@@ -85,6 +86,19 @@ fs::path ownExecutableFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return fs::path(buffer).parent_path();
+}
+
+std::vector<std::string> programArguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        throw std::runtime_error("cannot read the command line: " +
+                                 detail::systemMessage(::GetLastError()));
+    }
+    std::vector<std::string> texts;
+    for (int i = 1; i < count; ++i) texts.push_back(detail::toUtf8(wide[i]));
+    ::LocalFree(wide);
+    return texts;
 }
 
 }  // namespace platform

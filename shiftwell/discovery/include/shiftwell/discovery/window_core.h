@@ -25,7 +25,7 @@ namespace shiftwell {
 
 inline constexpr int kTimer1Milliseconds = 5000;
 inline constexpr std::chrono::milliseconds kEventPacing{20};
-inline constexpr char kVersionText[] = "1.1.04";
+inline constexpr char kVersionText[] = QV_VERSION_TEXT;  // the project()'s VERSION
 
 // The standard instructions text of lblInstructions.
 std::string InstructionsText();
