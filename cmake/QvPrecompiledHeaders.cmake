@@ -8,8 +8,11 @@
 # The compiler takes a precompiled header only from a compile with the same
 # options (code generation, sanitizers, -fPIC); -Winvalid-pch turns a header
 # it refuses into an error, so a mismatch never passes as a silent slowdown.
-# -DQV_PRECOMPILED_HEADERS=OFF compiles every file from its own includes.
-option(QV_PRECOMPILED_HEADERS "Share precompiled GoogleTest and Qt headers among the targets using them" ON)
+# Off by default: GCC 12 loses the system-header mark of headers it reads
+# from a precompiled header, so its known false -Warray-bounds findings in
+# std::string (char_traits.h, at -O2) become errors under QV_WERROR in
+# tallyscript_window.cpp and case_fold_table_test.cpp.
+option(QV_PRECOMPILED_HEADERS "Share precompiled GoogleTest and Qt headers among the targets using them" OFF)
 
 set(QV_PCH_TEST_HEADERS
   <gtest/gtest.h>
