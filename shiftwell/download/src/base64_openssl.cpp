@@ -2,19 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include "base64_body.h"
+
 namespace shiftwell::download {
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3), '\0');
@@ -25,7 +15,7 @@ std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
-    const std::string_view body = trimmed(text);
+    const std::string_view body = base64Body(text);
     if (body.empty() || body.size() % 4 != 0) {
         return std::nullopt;
     }

@@ -4,19 +4,11 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "base64_body.h"
 #include "shiftwell/download/base64.h"
 
 namespace shiftwell::download {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 bool inAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -64,7 +56,7 @@ std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
-    const std::string_view body = trimmed(text);
+    const std::string_view body = base64Body(text);
     if (!wellFormed(body)) {
         return std::nullopt;
     }

@@ -3,52 +3,14 @@
 // whose data lengths are 16 bits: a message of 64 KiB or more is cut short
 // there. So the message is hashed here, in pieces of any length, and only
 // the equation [S]B = R + [k]A is left to the curve.
-#include <gcrypt.h>
-
-#include <algorithm>
-#include <memory>
-
 #include "shiftwell/download/ed25519_verify.h"
+
+#include "shiftwell/download/gcrypt_handles.h"
 
 namespace shiftwell::download {
 namespace {
 
-struct ContextDeleter {
-    void operator()(gcry_ctx_t context) const { gcry_ctx_release(context); }
-};
-struct NumberDeleter {
-    void operator()(gcry_mpi_t number) const { gcry_mpi_release(number); }
-};
-struct PointDeleter {
-    void operator()(gcry_mpi_point_t point) const { gcry_mpi_point_release(point); }
-};
-struct HashDeleter {
-    void operator()(gcry_md_hd_t hash) const { gcry_md_close(hash); }
-};
-using Context = std::unique_ptr<gcry_context, ContextDeleter>;
-using Number = std::unique_ptr<gcry_mpi, NumberDeleter>;
-using Point = std::unique_ptr<gcry_mpi_point, PointDeleter>;
-
-// The library is made ready once, without secure memory (a check handles
-// no secret).
-bool libraryReady() {
-    static const bool ready = [] {
-        if (gcry_check_version(GCRYPT_VERSION) == nullptr) return false;
-        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        return true;
-    }();
-    return ready;
-}
-
-// An integer written little-endian, as Ed25519 writes its scalars.
-Number littleEndian(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bigEndian(data, data + size);
-    std::reverse(bigEndian.begin(), bigEndian.end());
-    gcry_mpi_t number = nullptr;
-    if (gcry_mpi_scan(&number, GCRYMPI_FMT_USG, bigEndian.data(), bigEndian.size(), nullptr) != 0) return nullptr;
-    return Number(number);
-}
+using namespace gcrypt;
 
 // A point in its 32-byte encoding, or nothing when it is none of the curve.
 Point decoded(const std::uint8_t* encoding, gcry_ctx_t curve) {
@@ -63,7 +25,7 @@ Number challenge(const std::uint8_t* r, const std::vector<std::uint8_t>& publicK
                  const std::vector<std::uint8_t>& message, gcry_mpi_t order) {
     gcry_md_hd_t opened = nullptr;
     if (gcry_md_open(&opened, GCRY_MD_SHA512, 0) != 0) return nullptr;
-    const std::unique_ptr<gcry_md_handle, HashDeleter> hash(opened);
+    const Hash hash(opened);
     gcry_md_write(hash.get(), r, 32);
     gcry_md_write(hash.get(), publicKey.data(), publicKey.size());
     gcry_md_write(hash.get(), message.data(), message.size());

@@ -5,11 +5,14 @@
 // for the same fault.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/vb_error.h"
 #include "shiftwell/relocation/verified_copy.h"
 
 namespace shiftwell::hostcopy {
@@ -28,6 +31,25 @@ struct Buffers {
     std::vector<char>& a;
     std::vector<char>& b;
 };
+
+// Reads the first `size` bytes of `in` and `out` piece by piece (pieces of
+// the buffers' size) through `readAt(file, into, want, at)`, which gives the
+// count read or a negative number after a read error (then `readFailed()`
+// throws); 57 where the two differ or one ends early.
+template <class File, class ReadAt, class ReadFailed>
+void compareContents(File in, File out, std::uint64_t size, const std::string& what, Buffers buffers,
+                     ReadAt readAt, ReadFailed readFailed) {
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffers.a.size(), size - at));
+        const long long a = readAt(in, buffers.a.data(), want, at);
+        const long long b = readAt(out, buffers.b.data(), want, at);
+        if (a < 0 || b < 0) readFailed();
+        if (a != b || a == 0 || std::memcmp(buffers.a.data(), buffers.b.data(), static_cast<std::size_t>(a)) != 0) {
+            throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's content differs");
+        }
+        at += static_cast<std::uint64_t>(a);
+    }
+}
 
 struct Copied {
     std::uint64_t size = 0;    // the bytes copied

@@ -53,16 +53,12 @@ void compare(int in, int out, std::uint64_t size, const std::string& what, Buffe
     if (static_cast<std::uint64_t>(ist.st_size) != size || static_cast<std::uint64_t>(ost.st_size) != size) {
         throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's size differs");
     }
-    for (std::uint64_t at = 0; at < size;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
-        const ssize_t a = ::pread(in, buffers.a.data(), want, static_cast<off_t>(at));
-        const ssize_t b = ::pread(out, buffers.b.data(), want, static_cast<off_t>(at));
-        if (a < 0 || b < 0) fail(errno, what);
-        if (a != b || a == 0 || std::memcmp(buffers.a.data(), buffers.b.data(), static_cast<std::size_t>(a)) != 0) {
-            throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's content differs");
-        }
-        at += static_cast<std::uint64_t>(a);
-    }
+    compareContents(
+        in, out, size, what, buffers,
+        [](int fd, char* into, std::size_t want, std::uint64_t at) -> long long {
+            return ::pread(fd, into, want, static_cast<off_t>(at));
+        },
+        [&what] { fail(errno, what); });
 }
 
 }  // namespace

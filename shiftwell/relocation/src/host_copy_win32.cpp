@@ -87,16 +87,12 @@ void compare(HANDLE in, HANDLE out, std::uint64_t size, const std::string& what,
     if (sizeOf(in, what) != size || sizeOf(out, what) != size) {
         throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's size differs");
     }
-    for (std::uint64_t at = 0; at < size;) {
-        const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(kChunk, size - at));
-        const long long a = readAt(in, buffers.a.data(), want, at);
-        const long long b = readAt(out, buffers.b.data(), want, at);
-        if (a < 0 || b < 0) fail(what);
-        if (a != b || a == 0 || std::memcmp(buffers.a.data(), buffers.b.data(), static_cast<std::size_t>(a)) != 0) {
-            throw platform::VbError(platform::vberr::kDeviceIo, "FileCopy: " + what + ": the copy's content differs");
-        }
-        at += static_cast<std::uint64_t>(a);
-    }
+    compareContents(
+        in, out, size, what, buffers,
+        [](HANDLE h, char* into, std::size_t want, std::uint64_t at) {
+            return readAt(h, into, static_cast<DWORD>(want), at);
+        },
+        [&what] { fail(what); });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "shiftwell/download/release_statement.h"
 
 namespace releasesigning {
 namespace {
@@ -61,14 +60,6 @@ Bytes sign(const Bytes& privateKey, const Bytes& data) {
         fail("EVP_DigestSign");
     }
     return signature;
-}
-
-std::string signatureFile(const Bytes& privateKey, const Bytes& file, const Release& release) {
-    using namespace shiftwell::download;
-    ReleaseSignature signature;
-    signature.statement = ReleaseStatement{release.fileName, release.version, release.edition, file.size()};
-    signature.signature = sign(privateKey, signedMessage(signature.statement, file));
-    return signatureFileText(signature);
 }
 
 }  // namespace releasesigning

@@ -2,47 +2,23 @@
 // (the Windows build's tests). Ed25519 signing (RFC 8032, section 5.1.6) on
 // libgcrypt's curve arithmetic: its own gcry_pk_sign takes the message in an
 // S-expression, whose 16-bit data lengths cut a message of 64 KiB short.
-#include <gcrypt.h>
-
-#include <algorithm>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "release_signing/release_signing.h"
-#include "shiftwell/download/release_statement.h"
+#include "shiftwell/download/gcrypt_handles.h"
 
 namespace releasesigning {
 namespace {
 
-struct ContextDeleter {
-    void operator()(gcry_ctx_t context) const { gcry_ctx_release(context); }
-};
-struct NumberDeleter {
-    void operator()(gcry_mpi_t number) const { gcry_mpi_release(number); }
-};
-struct PointDeleter {
-    void operator()(gcry_mpi_point_t point) const { gcry_mpi_point_release(point); }
-};
-struct HashDeleter {
-    void operator()(gcry_md_hd_t hash) const { gcry_md_close(hash); }
-};
-using Context = std::unique_ptr<gcry_context, ContextDeleter>;
-using Number = std::unique_ptr<gcry_mpi, NumberDeleter>;
-using Point = std::unique_ptr<gcry_mpi_point, PointDeleter>;
+using namespace shiftwell::download::gcrypt;
 
 [[noreturn]] void fail(const std::string& call) {
     throw std::runtime_error("release signing: " + call + " failed");
 }
 
 void ready() {
-    static const bool done = [] {
-        if (gcry_check_version(GCRYPT_VERSION) == nullptr) fail("gcry_check_version");
-        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        return true;
-    }();
-    (void)done;
+    if (!libraryReady()) fail("gcry_check_version");
 }
 
 struct Curve {
@@ -62,14 +38,10 @@ Curve ed25519() {
     return curve;
 }
 
-Number littleEndian(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> bigEndian(data, data + size);
-    std::reverse(bigEndian.begin(), bigEndian.end());
-    gcry_mpi_t number = nullptr;
-    if (gcry_mpi_scan(&number, GCRYMPI_FMT_USG, bigEndian.data(), bigEndian.size(), nullptr) != 0) {
-        fail("gcry_mpi_scan");
-    }
-    return Number(number);
+Number littleEndianNumber(const std::uint8_t* data, std::size_t size) {
+    Number number = littleEndian(data, size);
+    if (!number) fail("gcry_mpi_scan");
+    return number;
 }
 
 Bytes littleEndianBytes(gcry_mpi_t number) {
@@ -87,14 +59,14 @@ Bytes littleEndianBytes(gcry_mpi_t number) {
 Bytes sha512(std::initializer_list<std::pair<const std::uint8_t*, std::size_t>> parts) {
     gcry_md_hd_t opened = nullptr;
     if (gcry_md_open(&opened, GCRY_MD_SHA512, 0) != 0) fail("gcry_md_open");
-    const std::unique_ptr<gcry_md_handle, HashDeleter> hash(opened);
+    const Hash hash(opened);
     for (const auto& [data, size] : parts) gcry_md_write(hash.get(), data, size);
     const auto* digest = gcry_md_read(hash.get(), GCRY_MD_SHA512);
     return Bytes(digest, digest + 64);
 }
 
 Number reduced(const Bytes& digest, gcry_mpi_t order) {
-    Number n = littleEndian(digest.data(), digest.size());
+    Number n = littleEndianNumber(digest.data(), digest.size());
     gcry_mpi_mod(n.get(), n.get(), order);
     return n;
 }
@@ -117,7 +89,7 @@ std::pair<Number, Bytes> expanded(const Bytes& seed) {
     h[0] &= 248;
     h[31] &= 127;
     h[31] |= 64;
-    return {littleEndian(h.data(), 32), Bytes(h.begin() + 32, h.end())};
+    return {littleEndianNumber(h.data(), 32), Bytes(h.begin() + 32, h.end())};
 }
 
 }  // namespace
@@ -148,14 +120,6 @@ Bytes sign(const Bytes& privateKey, const Bytes& data) {
     const Bytes sBytes = littleEndianBytes(s.get());
     signature.insert(signature.end(), sBytes.begin(), sBytes.end());
     return signature;
-}
-
-std::string signatureFile(const Bytes& privateKey, const Bytes& file, const Release& release) {
-    using namespace shiftwell::download;
-    ReleaseSignature signature;
-    signature.statement = ReleaseStatement{release.fileName, release.version, release.edition, file.size()};
-    signature.signature = sign(privateKey, signedMessage(signature.statement, file));
-    return signatureFileText(signature);
 }
 
 }  // namespace releasesigning
