@@ -89,8 +89,10 @@ TEST(HostUnlink, RemovesOneNameReadOnlyOrNotAndTheOtherNameKeepsContentAndAttrib
             const fs::path old = temp.path() / platform::hostPath(name), kept = temp.path() / "new.dat";
             std::ofstream(old, std::ios::binary) << "content";
             fs::create_hard_link(old, kept);
-            if (readOnly) fs::permissions(old, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                          fs::perm_options::remove);
+            if (readOnly) {
+                fs::permissions(old, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+            }
             EXPECT_EQ(shiftwell::unlinkHostName(platform::hostText(old)), 0) << name << readOnly;
             EXPECT_FALSE(fs::exists(old)) << name << readOnly;
             EXPECT_EQ(readWhole(kept), "content") << name << readOnly;
