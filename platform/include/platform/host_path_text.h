@@ -1,8 +1,9 @@
-// Host paths as text, in UTF-8 on every system. On Windows what a narrow
-// path text means depends on who reads it (the C run time's file calls and
-// the streams opened by a narrow name take the ANSI code page, which cannot
-// hold every name a folder may have), so host paths travel as UTF-8 texts
-// and become paths only through these two.
+// Host paths as text, in UTF-8 on every system. On Windows a narrow path
+// text is read in the ANSI code page (std::filesystem::path's constructors,
+// streams opened by a narrow name, the C run time's calls), which cannot
+// hold every name a folder may have, while libstdc++'s path::string() gives
+// UTF-8: host paths travel as UTF-8 texts and become paths only through
+// these two.
 #pragma once
 
 #include <filesystem>
