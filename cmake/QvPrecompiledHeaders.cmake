@@ -11,7 +11,8 @@
 # Off by default: GCC 12 loses the system-header mark of headers it reads
 # from a precompiled header, so its known false -Warray-bounds findings in
 # std::string (char_traits.h, at -O2) become errors under QV_WERROR in
-# tallyscript_window.cpp and case_fold_table_test.cpp.
+# tallyscript_window.cpp and case_fold_table_test.cpp. At -O1 they do not
+# come: scripts/test turns them on in its sanitizer build.
 option(QV_PRECOMPILED_HEADERS "Share precompiled GoogleTest and Qt headers among the targets using them" OFF)
 
 set(QV_PCH_TEST_HEADERS

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
@@ -11,9 +12,11 @@ int windowMain(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8 texts on every system (on Windows from the UTF-16 command line).
+    const std::vector<std::string> args = platform::programArguments(argc, argv);
     const bool unattended = std::find(args.begin(), args.end(), "--unattended") != args.end();
     if (unattended) {
+        platform::prepareStandardStreams();
         return shiftwell::unattendedMain(args);
     }
     return shiftwell::windowMain(argc, argv);

@@ -64,4 +64,9 @@ std::filesystem::path ownExecutableFolder();
 // name).
 std::vector<std::string> programArguments(int argc, char** argv);
 
+// Standard output and error carry UTF-8 text with LF line ends on every
+// system. On Windows that asks for binary streams, and a console is told to
+// show UTF-8 for as long as the program runs. Nothing to do over Linux.
+void prepareStandardStreams();
+
 }  // namespace platform

@@ -4,6 +4,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/environment.h"
@@ -99,6 +104,17 @@ std::vector<std::string> programArguments(int, char**) {
     for (int i = 1; i < count; ++i) texts.push_back(detail::toUtf8(wide[i]));
     ::LocalFree(wide);
     return texts;
+}
+
+void prepareStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    static const UINT before = ::GetConsoleOutputCP();
+    if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit([] { ::SetConsoleOutputCP(before); });
+    }
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host_path_text.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/relocation/program_files.h"
@@ -97,7 +98,7 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     const std::vector<platform::DirEntry> entries = listFolder(context_, folder);
     std::string folderHost;
     if (!entries.empty()) {
-        if (auto host = context_.fs().findHost(folder)) folderHost = host->string();
+        if (auto host = context_.fs().findHost(folder)) folderHost = platform::hostText(*host);
     }
     std::vector<std::string> folders;
     for (const platform::DirEntry& e : entries) {

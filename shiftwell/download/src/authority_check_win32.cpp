@@ -1,5 +1,6 @@
 #include "authority_check_win32.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,35 @@ struct ChainFreer {
 struct EngineFreer {
     void operator()(HCERTCHAINENGINE engine) const { CertFreeCertificateChainEngine(engine); }
 };
+
+// What the built chain says itself, before the SSL policy: not every
+// system's policy turns a chain that stops short of a root into an error,
+// so the chain must reach a root, and that root must be one of the
+// settings' authorities.
+std::optional<std::string> chainProblem(const CERT_CHAIN_CONTEXT& chain, const AuthorityStore& authorities) {
+    const DWORD trust = chain.TrustStatus.dwErrorStatus;
+    if (chain.cChain == 0 || chain.rgpChain[0]->cElement == 0 ||
+        (trust & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT)) != 0) {
+        return "the certificate's authority is not one of [download] ca_file";
+    }
+    if ((trust & CERT_TRUST_IS_NOT_TIME_VALID) != 0) {
+        return "the certificate is expired or not yet valid";
+    }
+    constexpr DWORD kBroken = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED | CERT_TRUST_IS_CYCLIC |
+                              CERT_TRUST_INVALID_BASIC_CONSTRAINTS | CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
+    if ((trust & kBroken) != 0) {
+        return "the certificate is not valid (trust status " + std::to_string(trust) + ")";
+    }
+    const CERT_SIMPLE_CHAIN& simple = *chain.rgpChain[0];
+    const PCCERT_CONTEXT root = simple.rgpElement[simple.cElement - 1]->pCertContext;
+    const PCCERT_CONTEXT found =
+        CertFindCertificateInStore(authorities.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
+    if (found == nullptr) {
+        return "the certificate's authority is not one of [download] ca_file";
+    }
+    CertFreeCertificateContext(found);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -69,7 +99,10 @@ std::optional<std::string> serverCertificateProblem(HINTERNET request, const Aut
     const std::unique_ptr<const CERT_CONTEXT, CertificateFreer> certificate(raw);
 
     CERT_CHAIN_ENGINE_CONFIG config{};
-    config.cbSize = sizeof config;
+    // The structure's form of Windows 7, the first with hExclusiveRoot: every
+    // later system takes it, while Wine refuses the longer form of Windows 8
+    // (dwExclusiveFlags, unused here) and would leave every chain unchecked.
+    config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, hExclusiveTrustedPeople) + sizeof(HCERTSTORE);
     config.hExclusiveRoot = authorities.get();
     HCERTCHAINENGINE rawEngine = nullptr;
     if (!CertCreateCertificateChainEngine(&config, &rawEngine)) {
@@ -85,6 +118,9 @@ std::optional<std::string> serverCertificateProblem(HINTERNET request, const Aut
         return "the certificate chain cannot be built";
     }
     const std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFreer> chain(rawChain);
+    if (auto problem = chainProblem(*chain, authorities)) {
+        return problem;
+    }
 
     std::wstring serverName = host;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};

@@ -12,19 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_path_text.h"
 #include "platform/vb_error.h"
 #include "shiftwell/relocation/verified_copy.h"
 
 namespace shiftwell::hostcopy {
 
 // A host path's text (UTF-8) and back.
-inline std::string hostText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-inline std::filesystem::path hostPath(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+using platform::hostPath;
+using platform::hostText;
 
 // The copier's two buffers, sized by the copy.
 struct Buffers {

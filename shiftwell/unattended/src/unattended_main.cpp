@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shiftwell/unattended/unattended_view.h"
+#include "platform/host_path_text.h"
 #include "platform/start_check.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
@@ -51,7 +52,7 @@ private:
 };
 
 std::optional<std::vector<std::uint8_t>> readHostFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(platform::hostPath(file), std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
@@ -137,7 +138,7 @@ void writeReport(const std::optional<std::string>& file, const FrmMain& main, st
     if (!file) {
         return;
     }
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::hostPath(*file), std::ios::binary | std::ios::trunc);
     out << RunReportJson(main, end, status);
     out.close();
     if (!out) {

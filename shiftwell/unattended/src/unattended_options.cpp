@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_path_text.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {
@@ -64,12 +65,12 @@ UnattendedOptions parseUnattendedOptions(const std::vector<std::string>& args) {
             }
             // Relative to where the program was started, before start-up
             // makes Shiftwell's folder the current directory.
-            options.programFile = std::filesystem::absolute(value).string();
+            options.programFile = platform::hostText(std::filesystem::absolute(platform::hostPath(value)));
         } else if (takeValue(rest, i, "--report", value)) {
             if (value.empty()) {
                 throw UsageError("--report needs a file");
             }
-            options.reportFile = std::filesystem::absolute(value).string();
+            options.reportFile = platform::hostText(std::filesystem::absolute(platform::hostPath(value)));
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError("unknown option " + arg);
         } else {

@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
 #ifdef _WIN32
         GTEST_SKIP() << "the release server on loopback serves https on Linux only (no TLS library in the "
-                        "Windows build), and WinHTTP would trust no test authority of ours";
+                        "Windows build); https through WinHTTP is tested by "
+                        "tests/windows/unattended_upgrade_under_wine";
 #endif
     }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/host_path_text.h"
 #include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
@@ -45,7 +46,7 @@ int unlinkReadOnly(const std::wstring& path) {
 }  // namespace
 
 int unlinkHostName(const std::string& hostPath) {
-    const std::wstring path = std::filesystem::path(hostPath).wstring();
+    const std::wstring path = platform::hostPath(hostPath).wstring();
     if (::_wunlink(path.c_str()) == 0) return 0;
     const int error = errno;
     if (error != EACCES) return error;

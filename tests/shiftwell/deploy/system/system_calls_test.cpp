@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/host_path_text.h"
 #include "platform/vb_error.h"
 #include "shiftwell/deploy/help_part_file.h"
 #include "shiftwell/deploy/host_unlink.h"
@@ -81,20 +83,26 @@ TEST(HelpPartFile, IsPutInPlaceOfAnOlderFileOrLeavesNothingBehind) {
 
 TEST(HostUnlink, RemovesOneNameReadOnlyOrNotAndTheOtherNameKeepsContentAndAttribute) {
     TempFolder temp;
-    for (const bool readOnly : {false, true}) {
-        const fs::path old = temp.write("old.dat", "content"), kept = temp.path() / "new.dat";
-        fs::create_hard_link(old, kept);
-        if (readOnly) fs::permissions(old, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                      fs::perm_options::remove);
-        EXPECT_EQ(shiftwell::unlinkHostName(old.string()), 0) << readOnly;
-        EXPECT_FALSE(fs::exists(old)) << readOnly;
-        EXPECT_EQ(readWhole(kept), "content") << readOnly;
-        const bool writable = (fs::status(kept).permissions() & fs::perms::owner_write) != fs::perms::none;
-        EXPECT_EQ(writable, !readOnly);
-        fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
-        fs::remove(kept);
+    // Host paths come as UTF-8; the second name lies beyond every ANSI code page.
+    for (const std::string name : {"old.dat", "\u03a9mega H\u00e4ndler.dat"}) {
+        for (const bool readOnly : {false, true}) {
+            const fs::path old = temp.path() / platform::hostPath(name), kept = temp.path() / "new.dat";
+            std::ofstream(old, std::ios::binary) << "content";
+            fs::create_hard_link(old, kept);
+            if (readOnly) {
+                fs::permissions(old, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+            }
+            EXPECT_EQ(shiftwell::unlinkHostName(platform::hostText(old)), 0) << name << readOnly;
+            EXPECT_FALSE(fs::exists(old)) << name << readOnly;
+            EXPECT_EQ(readWhole(kept), "content") << name << readOnly;
+            const bool writable = (fs::status(kept).permissions() & fs::perms::owner_write) != fs::perms::none;
+            EXPECT_EQ(writable, !readOnly);
+            fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+            fs::remove(kept);
+        }
     }
-    EXPECT_EQ(shiftwell::unlinkHostName((temp.path() / "gone.dat").string()), ENOENT);
+    EXPECT_EQ(shiftwell::unlinkHostName(platform::hostText(temp.path() / "gone.dat")), ENOENT);
 }
 
 TEST(HostFileTimes, TheLastWriteTimeIsTheOneGiven) {
