@@ -101,7 +101,8 @@ std::optional<std::string> serverCertificateProblem(HINTERNET request, const Aut
     CERT_CHAIN_ENGINE_CONFIG config{};
     // The structure's form of Windows 7, the first with hExclusiveRoot: every
     // later system takes it, while Wine refuses the longer form of Windows 8
-    // (dwExclusiveFlags, unused here) and would leave every chain unchecked.
+    // (dwExclusiveFlags, unused here), which failed every download over
+    // https with [download] ca_file.
     config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, hExclusiveTrustedPeople) + sizeof(HCERTSTORE);
     config.hExclusiveRoot = authorities.get();
     HCERTCHAINENGINE rawEngine = nullptr;
