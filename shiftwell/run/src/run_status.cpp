@@ -11,6 +11,8 @@ RunStatus RunStatusOf(const RunOutcome& outcome, const RunRecord& record) {
                                                                     : RunStatus::Problems;
         case RunEnd::OperatorExit:
             return RunStatus::OperatorEnd;
+        case RunEnd::Stopped:
+            return RunStatus::Unfinished;
         default:
             return RunStatus::Stopped;
     }

@@ -120,7 +120,10 @@ std::string unattendedHelp() {
            "Exit status: 0 the run reached its end with every installation upgraded through\n"
            "every step, 1 it stopped early or failed (not enough space on a drive included:\n"
            "then nothing was changed), 2 usage error, 3 the *.GBL warning was\n"
-           "declined, 4 the run reached its end with problems.\n";
+           "declined, 4 the run reached its end with problems, 5 the run was stopped (Ctrl+C,\n"
+           "a stop signal) at a safe point: running shiftwell again finishes the installations\n"
+           "it left. An earlier run left unfinished is finished first, before the folders\n"
+           "named here; a --path it had already moved away counts as taken by it.\n";
 }
 
 }  // namespace shiftwell

@@ -360,6 +360,8 @@ TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopIn);
         std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Log"));
+        std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Journal"));
+        std::filesystem::remove_all(box.host(p + "\\Quorvanta-01-Stocks"));
         view = RecordingView();
         auto& m = startWithPhases();
         twoInstallations();
@@ -379,7 +381,17 @@ TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
                   expected);
         EXPECT_EQ(outcome.end, c.stopIn == "frmInfo" ? RunEnd::Completed : RunEnd::Stopped);
         EXPECT_TRUE(view.closed);
-        EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        // The closing message names what the next start finishes.
+        if (outcome.end == RunEnd::Stopped) {
+            ASSERT_EQ(view.boxes.size(), 1u);
+            EXPECT_EQ(view.boxes[0].rfind("QuorvantaUpgrade: Upgrade stopped by Exit before it was "
+                                          "complete.\r\nLeft unfinished: ",
+                                          0),
+                      0u)
+                << view.boxes[0];
+        } else {
+            EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        }
         const Lines log = lines("C:\\Upgrade\\QuorvantaUpgrade.Log");
         EXPECT_EQ(std::count(log.begin(), log.end(), "Finished ************************"), 1);
         EXPECT_EQ(log.back(), "Finished ************************");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "shiftwell/run/path_table.h"
 #include "shiftwell/run/phases.h"
 #include "shiftwell/run/run_context.h"
+#include "shiftwell/run/run_journal.h"
 #include "shiftwell/run/run_view.h"
 #include "shiftwell/run/space_check.h"
 #include "shiftwell/run/upgrade_log.h"
@@ -63,6 +65,10 @@ struct RunOptions {
     // run, which then describes the plan (run_plan.h).
     bool planOnly = false;
 };
+
+// A folder as the run's record names it: trimmed, without a trailing "\"
+// (a drive root keeps its own).
+std::string RecordedFolder(std::string_view folder);
 
 class FrmMain : public RunContext {
 public:
@@ -137,8 +143,44 @@ public:
     // Unloading the main window: shut-down, after which the program ends.
     void UnloadMainWindow();
 
+    // --- a run left unfinished ----------------------------------------------
+    // Reads the journal of an earlier run (start-up does); false, with a
+    // message box, when a journal is there that cannot be read.
+    bool ReadStoppedRun();
+    // An earlier run left installations unfinished, or this one did.
+    bool stoppedRunPending() const;
+    // Tells the operator which installations an earlier run left unfinished
+    // (a message box, and a line each in the processing list and the log).
+    void TellOfStoppedRun();
+    // Finishes them from where they stopped. When every one is finished the
+    // window stays for a new selection; otherwise the run ends as any run
+    // does. NoSelection when nothing was left (or in a dry run).
+    RunOutcome FinishStoppedRun();
+    // The folders the journal names (each installation's folder as chosen,
+    // and its program folder once relocated): a new selection of one of
+    // them names an installation the stopped run took.
+    std::vector<std::string> StoppedRunFolders() const;
+    // "Left unfinished: FOLDER. Starting Shiftwell again finishes its
+    // upgrade.", one per installation the journal holds unfinished.
+    std::vector<std::string> LeftUnfinishedLines() const;
+
 private:
+    // How a step of the per-installation phase ended.
+    enum class StepEnd { Done, Skip, EndPhase };
+
+    RunOutcome guardedRun(const std::function<RunOutcome()>& run);
     RunOutcome runUpgrade(const RunOptions& options);
+    RunOutcome resumeRun();
+    RunOutcome carryOut();
+    std::string journalMismatch(const JournalInstallation& inst);
+    void beginJournal();
+    void saveJournal();
+    void beginStep(std::size_t index);
+    void endStep(std::size_t index);
+    void stepFailed(std::size_t index, const std::string& why);
+    void relocated(std::size_t index, const OldNewPath& row);
+    void markUnreached();
+    StepEnd runStep(const std::string& step, const std::string& programFolder);
     common::ListBox* selectionList();
     bool warnedOfGblFiles(const std::vector<std::string>& ticked);
     bool buildPathTable(const std::vector<std::string>& ticked);
@@ -147,12 +189,11 @@ private:
     void sortRemovalLists();
     bool relocateInstallations();
     void removeCopiedAway();
-    void removeTree(const std::string& folder, bool removeAll);
+    void removeTree(std::size_t index, const std::string& folder, bool removeAll);
     void recordInstallations();
-    void markNotReached(std::size_t firstRow);
     bool isDataFolder(const std::string& folder) const;
-    void upgradeEachInstallation(std::size_t tickedCount, RunOutcome& outcome);
-    bool upgradeInstallation(std::size_t rowIndex, RunOutcome& outcome);
+    void upgradeEachInstallation(RunOutcome& outcome);
+    bool upgradeInstallation(std::size_t index, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
     RunOutcome stopped();
@@ -163,6 +204,7 @@ private:
     void writeReportBesideLog(const RunOutcome& outcome);
     bool copiesFit();
 
+    std::optional<RunJournal> journal_;  // of this run, or of a stopped one
     bool dryRun_ = false;
     bool reportBesideLog_ = false;
     FreeSpaceSource freeSpace_ = FreeSpaceOnHost;

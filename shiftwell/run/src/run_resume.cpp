@@ -1,0 +1,135 @@
+// A run that an earlier start of Shiftwell left unfinished: its journal is
+// read at start-up, the operator is told which installations it left, and
+// they are finished from where they stopped before any new selection.
+#include <string>
+
+#include "platform/win_path.h"
+#include "shiftwell/run/frm_main.h"
+#include "shiftwell/run/journal_file.h"
+
+namespace shiftwell {
+
+bool FrmMain::ReadStoppedRun() {
+    try {
+        journal_ = JournalFile(fs(), m_AppPath).read();
+    } catch (const JournalError& error) {
+        MsgBox(std::string(error.what()) + "\r\nShiftwell cannot tell what an earlier run left "
+               "unfinished. Look at the installations in " + m_AppPath + kLogFileName +
+               " and remove the journal once they are in order.");
+        return false;
+    }
+    return true;
+}
+
+void FrmMain::TellOfStoppedRun() {
+    if (!stoppedRunPending()) {
+        return;
+    }
+    std::string text = "An earlier upgrade run stopped before it was complete. Shiftwell finishes "
+                       "these installations first:";
+    for (const JournalInstallation* inst : journal_->unfinished()) {
+        const std::string line = "Unfinished by an earlier run: " + inst->source;
+        AddProcessingItem(line);
+        WriteLog(line);
+        text += "\r\n" + inst->source;
+    }
+    MsgBox(text);
+}
+
+std::vector<std::string> FrmMain::StoppedRunFolders() const {
+    std::vector<std::string> folders;
+    if (!journal_) return folders;
+    for (const JournalInstallation& inst : journal_->installations) {
+        folders.push_back(inst.source);
+        if (!inst.programFolder.empty()) folders.push_back(RecordedFolder(inst.programFolder));
+    }
+    return folders;
+}
+
+RunOutcome FrmMain::FinishStoppedRun() {
+    if (!stoppedRunPending() || dryRun_) {
+        return RunOutcome{RunEnd::NoSelection};
+    }
+    return guardedRun([this] { return resumeRun(); });
+}
+
+// Why an installation's folders no longer fit its journal; empty when they do.
+std::string FrmMain::journalMismatch(const JournalInstallation& inst) {
+    if (inst.stepsDone == 0) {
+        return DirectoryExist(inst.source) ? std::string() : "its folder " + inst.source + " is gone";
+    }
+    for (const std::string& folder : {RecordedFolder(inst.programFolder), RecordedFolder(inst.dataFolder)}) {
+        if (folder.empty() || !DirectoryExist(folder)) {
+            return "its folder " + folder + " is gone";
+        }
+    }
+    return std::string();
+}
+
+RunOutcome FrmMain::resumeRun() {
+    ChangeList.assign(1, std::string());
+    record().start(nowText());
+    BusyPointer(true);
+    ListAndStatus("Finishing the installations an earlier run left unfinished.");
+    RunJournal& journal = *journal_;
+    // Finished installations are done with; one whose folders are not what
+    // the journal says is left alone: nothing could tell what to finish.
+    std::vector<JournalInstallation> left;
+    for (JournalInstallation& inst : journal.installations) {
+        if (inst.finished()) continue;
+        const std::string mismatch = journalMismatch(inst);
+        if (!mismatch.empty()) {
+            const std::string line = "Left alone: " + inst.source + ": " + mismatch +
+                                     "; its folders no longer match the journal of the stopped run.";
+            Report(line);
+            record().problem(line);
+            continue;
+        }
+        left.push_back(std::move(inst));
+    }
+    journal.installations = std::move(left);
+    if (!phasesPluggedIn()) {
+        return endedBy("cmdContinueInstall_Click error: the upgrade's phases are not plugged in");
+    }
+    OldNewPathTbl.clear();
+    RelocOldDirs.assign(1, std::string());
+    RelocNewDirs.assign(1, std::string());
+    InPlaceDirs.assign(1, std::string());
+    for (std::size_t r = 0; r < journal.installations.size(); ++r) {
+        const JournalInstallation& inst = journal.installations[r];
+        OldNewPath row = inst.row;
+        record().addInstallation(inst.source, row.NeedsMove);
+        if (inst.stepsDone > 0) {
+            row.OldPath = inst.programFolder;
+            row.DataPath = inst.dataFolder;
+            relocated(r, row);
+        }
+        OldNewPathTbl.push_back(row);
+        Report("Finishing: " + inst.source + (inst.nextStep().empty() ? std::string()
+                                                                        : " from " + std::string(inst.nextStep())));
+    }
+    OldNewPathCnt = OldNewPathTbl.empty() ? 0 : static_cast<std::int32_t>(OldNewPathTbl.size()) - 1;
+    if (OldNewPathTbl.empty()) {
+        OldNewPathTbl.assign(1, OldNewPath{});
+    }
+    saveJournal();
+    RunOutcome outcome = carryOut();
+    if (outcome.end != RunEnd::Completed) {
+        return outcome;
+    }
+    BusyPointer(false);
+    if (outcome.fullyDone() && !stoppedRunPending()) {
+        Report("Finished the installations an earlier run left unfinished.");
+    }
+    if (!ChangeList.empty() && !ChangeList[0].empty()) {
+        phases_.dialogs->frmInfo(ChangeList);
+    }
+    // A stopped run that cannot be finished now ends the program as any run
+    // does; a finished one leaves the window to a new selection.
+    if (stoppedRunPending()) {
+        UnloadMainWindow();
+    }
+    return outcome;
+}
+
+}  // namespace shiftwell
