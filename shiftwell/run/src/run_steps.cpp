@@ -77,8 +77,11 @@ std::vector<std::string> FrmMain::LeftUnfinishedLines() const {
 }
 
 // Installations whose per-installation phase never began in this run, and
-// that are not finished, were not reached: said alike on every way a run ends.
+// that are not finished, were not reached: said alike on every way a run
+// ends once it has begun to change files (one that stopped before says why
+// nothing changed, and that is all).
 void FrmMain::markUnreached() {
+    if (!journal_) return;
     for (std::size_t i = 0; i < record().installations().size(); ++i) {
         const InstallationRecord& inst = record().installations()[i];
         if (inst.notReached || inst.skipped) continue;

@@ -102,7 +102,11 @@ TEST_F(WorkUnderWay, ExitDuringARunStopsItBeforeItsNextPhase) {
     // later phase ran.
     EXPECT_EQ(phases->calls, (Lines{"CreateNewAndMove(d:\\Trading\\Bonds\\)", "CloseConnections"}));
     EXPECT_TRUE(view.closed);
-    EXPECT_EQ(view.processing.back(), "Upgrade stopped by Exit before it was complete.");
+    // The stop line, then each installation the next start finishes.
+    EXPECT_EQ(Lines(view.processing.end() - 3, view.processing.end()),
+              (Lines{"Upgrade stopped by Exit before it was complete.",
+                     "Left unfinished: d:\\Trading\\Bonds. Starting Shiftwell again finishes its upgrade.",
+                     "Left unfinished: d:\\Trading\\Stocks. Starting Shiftwell again finishes its upgrade."}));
     EXPECT_EQ(closingLines(), 1);
     EXPECT_EQ(lines("C:\\Upgrade\\QuorvantaUpgrade.Log").back(), kClosingLine);
 }

@@ -304,9 +304,9 @@ TEST_F(KillTest, AStopSignalStopsAtASafePointAndTheSameCommandFinishes) {
             EXPECT_TRUE(status == 0 || status == 4) << "a run the signal did not stop ended with " << status;
         }
         for (const auto& inst : report["installations"]) {
-            EXPECT_EQ(inst["upgraded"].get<bool>() || unfinished.count(inst["source"]) == 0, true)
-                << inst["source"] << " is unfinished in the journal but upgraded in the report";
-            if (unfinished.count(inst["source"]) != 0) EXPECT_FALSE(inst["upgraded"].get<bool>());
+            if (unfinished.count(inst["source"]) != 0) {
+                EXPECT_FALSE(inst["upgraded"].get<bool>());
+            }
         }
         EXPECT_NE(report["started"], nullptr);
         EXPECT_NE(report["ended"], nullptr);
