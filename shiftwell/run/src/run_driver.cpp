@@ -142,7 +142,9 @@ RunOutcome FrmMain::stopped() {
         MsgBox(box);
     }
     UnloadMainWindow();
-    return RunOutcome{RunEnd::Stopped};
+    RunOutcome outcome{RunEnd::Stopped};
+    outcome.leftUnfinished = !left.empty();
+    return outcome;
 }
 
 common::ListBox* FrmMain::selectionList() {

@@ -12,6 +12,12 @@ namespace shiftwell {
 bool FrmMain::ReadStoppedRun() {
     try {
         journal_ = JournalFile(fs(), m_AppPath).read();
+        if (journal_) {
+            for (const JournalInstallation& inst : journal_->installations) {
+                journalFolders_.push_back(inst.source);
+                if (!inst.programFolder.empty()) journalFolders_.push_back(RecordedFolder(inst.programFolder));
+            }
+        }
     } catch (const JournalError& error) {
         MsgBox(std::string(error.what()) + "\r\nShiftwell cannot tell what an earlier run left "
                "unfinished. Look at the installations in " + m_AppPath + kLogFileName +
@@ -36,15 +42,7 @@ void FrmMain::TellOfStoppedRun() {
     MsgBox(text);
 }
 
-std::vector<std::string> FrmMain::StoppedRunFolders() const {
-    std::vector<std::string> folders;
-    if (!journal_) return folders;
-    for (const JournalInstallation& inst : journal_->installations) {
-        folders.push_back(inst.source);
-        if (!inst.programFolder.empty()) folders.push_back(RecordedFolder(inst.programFolder));
-    }
-    return folders;
-}
+std::vector<std::string> FrmMain::StoppedRunFolders() const { return journalFolders_; }
 
 RunOutcome FrmMain::FinishStoppedRun() {
     if (!stoppedRunPending() || dryRun_) {
@@ -84,6 +82,14 @@ RunOutcome FrmMain::resumeRun() {
             Report(line);
             record().problem(line);
             continue;
+        }
+        // Only files whose copies this run has checked are ever removed: a
+        // removal still to come checks the copies of the stopped run again
+        // (each placed file is found placed, nothing is copied twice).
+        if (inst.nextStep() == "RemoveFolderTree") {
+            inst.stepsDone = 0;
+            inst.begun = false;
+            Report("The copies of " + inst.source + " are checked again before its old files are removed.");
         }
         left.push_back(std::move(inst));
     }

@@ -12,7 +12,8 @@ RunStatus RunStatusOf(const RunOutcome& outcome, const RunRecord& record) {
         case RunEnd::OperatorExit:
             return RunStatus::OperatorEnd;
         case RunEnd::Stopped:
-            return RunStatus::Unfinished;
+            // Stopped before it changed anything: nothing to finish.
+            return outcome.leftUnfinished ? RunStatus::Unfinished : RunStatus::Stopped;
         default:
             return RunStatus::Stopped;
     }

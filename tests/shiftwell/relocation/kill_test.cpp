@@ -175,8 +175,9 @@ protected:
 
     // Every installation went the whole road: the new program file and
     // Dirscout in its program folder, its orders migrated in its data
-    // folder, its old folder gone when it moved; and nothing was placed
-    // twice (no third numbered folder).
+    // folder, its old folder emptied when it moved (a hidden desktop.ini,
+    // which no listing sees, stays); and nothing was placed twice (no third
+    // numbered folder).
     static Lines notFullyUpgraded(const world::Sandbox& box, const std::string& newContent) {
         const std::string p = "C:\\Program Files";
         const std::string docs = world::defaultDocumentsFolder();
@@ -193,7 +194,11 @@ protected:
         Lines faults;
         for (const Place& place : places) {
             const auto fault = [&](const std::string& what) { faults.push_back(place.old + ": " + what); };
-            if (place.old.rfind("D:", 0) == 0 && box.exists(place.old)) fault("the old folder is still there");
+            if (place.old.rfind("D:", 0) == 0 &&
+                (box.exists(place.old + "\\Quorvanta.Exe") || box.exists(place.old + "\\Quorvanta.MDB") ||
+                 box.exists(place.old + "\\DataTables"))) {
+                fault("the old folder still holds the installation");
+            }
             if (!box.exists(place.program + "\\Quorvanta.Exe") ||
                 box.readFile(place.program + "\\Quorvanta.Exe") != newContent) {
                 fault("no new Quorvanta.Exe in " + place.program);
@@ -300,6 +305,10 @@ TEST_F(KillTest, AStopSignalStopsAtASafePointAndTheSameCommandFinishes) {
             EXPECT_EQ(report["outcome"], "unfinished");
             EXPECT_EQ(report["end"], "Stopped");
             EXPECT_FALSE(unfinished.empty());
+        } else if (status == 1) {
+            // Stopped before it changed anything.
+            EXPECT_EQ(report["end"], "Stopped");
+            EXPECT_TRUE(unfinished.empty());
         } else {
             EXPECT_TRUE(status == 0 || status == 4) << "a run the signal did not stop ended with " << status;
         }
@@ -308,8 +317,10 @@ TEST_F(KillTest, AStopSignalStopsAtASafePointAndTheSameCommandFinishes) {
                 EXPECT_FALSE(inst["upgraded"].get<bool>());
             }
         }
-        EXPECT_NE(report["started"], nullptr);
-        EXPECT_NE(report["ended"], nullptr);
+        if (status != 1) {
+            EXPECT_NE(report["started"], nullptr);
+            EXPECT_NE(report["ended"], nullptr);
+        }
 
         run(box, 0, &status);
         EXPECT_TRUE(status == 0 || status == 4) << "the same command again ended with " << status;

@@ -149,8 +149,20 @@ TEST_F(RunResume, AStopAtEveryStepIsFinishedByTheNextStartWithoutDoingAStepTwice
 
             // Every step ran; the only one that may run again is the one
             // under way when a kill or a fault ended the first run (or a
-            // copy or removal that Exit cut short).
-            const Lines after = workCalls(phases->calls);
+            // copy or removal that Exit cut short). Before a removal still
+            // to come, the copies it removes are checked again (the
+            // relocation of those installations runs over their placed
+            // files first).
+            Lines after;
+            bool removalSeen = false;
+            for (const std::string& call : workCalls(phases->calls)) {
+                removalSeen = removalSeen || call.rfind("RemoveFolderTree", 0) == 0;
+                const bool recheck = !removalSeen && call.rfind("CreateNewAndMove", 0) == 0 &&
+                                     std::find(before.begin(), before.end(), call) != before.end() &&
+                                     call != before.back() &&
+                                     std::find(before.begin(), before.end(), "SharedDataFolders") == before.end();
+                if (!recheck) after.push_back(call);
+            }
             ASSERT_LE(after.size(), reference.size());
             const std::size_t from = reference.size() - after.size();
             EXPECT_TRUE(std::equal(after.begin(), after.end(), reference.begin() + static_cast<long>(from)));
@@ -259,7 +271,9 @@ TEST_F(RunResume, AClickWhileAStoppedRunIsUnfinishedFinishesItFirst) {
 
     const auto outcome = m.cmdContinueInstall_Click();
     EXPECT_TRUE(outcome.fullyDone()) << outcome.failure;
-    EXPECT_EQ(phases->calls.front(), "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)");
+    // The first installation's copies are checked again before its removal.
+    EXPECT_EQ(phases->calls.front(), "CreateNewAndMove(D:\\Trading\\Stocks\\)");
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)"), 1);
     EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);
     EXPECT_FALSE(journalThere());
     EXPECT_EQ(m.lstAutoPaths.count(), 2u) << "the selection waits for its own click";

@@ -54,6 +54,7 @@ struct RunOutcome {
     RunEnd end;
     int skipped = 0;         // installations whose validation or transfer failed
     bool leftEarly = false;  // ReNameMDB or DeleteAtbLayout ended the per-installation phase
+    bool leftUnfinished = false;  // stopped with installations the next start finishes
     std::string failure;     // what ended a PhaseFailed run
 
     // The run reached its end and every ticked installation was upgraded.
@@ -205,6 +206,7 @@ private:
     bool copiesFit();
 
     std::optional<RunJournal> journal_;  // of this run, or of a stopped one
+    std::vector<std::string> journalFolders_;  // the folders the journal read at start-up names
     bool dryRun_ = false;
     bool reportBesideLog_ = false;
     FreeSpaceSource freeSpace_ = FreeSpaceOnHost;
