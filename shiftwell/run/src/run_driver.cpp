@@ -209,6 +209,7 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     if (!phasesPluggedIn()) {
         return endedBy(kNoPhases);
     }
+    if (std::optional<RunOutcome> refused = programFileRefused()) return *refused;
     if (!copiesFit()) {
         return RunOutcome{RunEnd::NoSpace};
     }

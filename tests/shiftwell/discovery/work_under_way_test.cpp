@@ -100,7 +100,8 @@ TEST_F(WorkUnderWay, ExitDuringARunStopsItBeforeItsNextPhase) {
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
     // The first installation's copies were made; nothing was removed and no
     // later phase ran.
-    EXPECT_EQ(phases->calls, (Lines{"CreateNewAndMove(d:\\Trading\\Bonds\\)", "CloseConnections"}));
+    EXPECT_EQ(phases->calls,
+              (Lines{"VerifyProgramFile", "CreateNewAndMove(d:\\Trading\\Bonds\\)", "CloseConnections"}));
     EXPECT_TRUE(view.closed);
     // The stop line, then each installation the next start finishes.
     EXPECT_EQ(Lines(view.processing.end() - 3, view.processing.end()),

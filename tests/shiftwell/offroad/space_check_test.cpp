@@ -86,6 +86,9 @@ protected:
         });
         phases = std::make_unique<shiftwell::RunAssembly>(*main, dialogs);
         EXPECT_TRUE(main->StartUp());
+        // The new program file the run verifies before it changes anything.
+        main->setSigningKeys(
+            testsupport::writeSignedProgram(box.host("C:\\Upgrade\\Quorvanta.Exe"), newProgramContent()));
         main->m_ManualModeFl = true;
         EXPECT_EQ(shiftwell::ChooseManualFolder(*main, "D:\\Trading\\Stocks"), shiftwell::ChosenFolder::Added);
         main->lstDestination.setCurrentIndex(0);
@@ -161,8 +164,9 @@ TEST_F(SpaceCheck, TheDryRunShowsEachDestinationDrive) {
     ASSERT_EQ(main->cmdContinueInstall_Click(shiftwell::RunOptions{true}).end, shiftwell::RunEnd::Planned);
     const shiftwell::RunPlan plan = shiftwell::MakeRunPlan(*main);
     ASSERT_EQ(plan.space.size(), 2u);
-    EXPECT_EQ(plan.space[0].drive, "C:") << "the move into Program Files links the files: nothing to write";
-    EXPECT_EQ(plan.space[0].bytesToWrite, 0u);
+    EXPECT_EQ(plan.space[0].drive, "C:");
+    EXPECT_EQ(plan.space[0].bytesToWrite, newProgramContent().size())
+        << "the move into Program Files links the files: only the new program file is written";
     EXPECT_EQ(plan.space[1].drive, "E:");
     EXPECT_EQ(plan.space[1].bytesToWrite, needed);
     const Lines lines = shiftwell::PlanLines(plan);

@@ -99,7 +99,8 @@ TEST_F(RunDriver, FullRunCallsThePhasesInOrderAndCloses) {
     EXPECT_TRUE(outcome.fullyDone());
     const Lines perInstallation = {"TransferRecords", "ReNameMDB", "DeleteAtbLayout",
                                    "DeleteEODFiles"};
-    Lines expected = {"CreateNewAndMove(D:\\Trading\\Stocks\\)",
+    Lines expected = {"VerifyProgramFile",
+                      "CreateNewAndMove(D:\\Trading\\Stocks\\)",
                       "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)",
                       "RemoveFolderTree(D:\\Trading\\Stocks, all)",
                       "RemoveFolderTree(" + newFolder + ", data)",
@@ -309,9 +310,33 @@ TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     twoInstallations();
     phases->relocationFails = true;
     EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::RelocationFailed);
-    EXPECT_EQ(phases->calls, Lines{"CreateNewAndMove(D:\\Trading\\Stocks\\)"});
+    EXPECT_EQ(phases->calls, (Lines{"VerifyProgramFile", "CreateNewAndMove(D:\\Trading\\Stocks\\)"}));
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function CreateNewAndMove..."});
     EXPECT_FALSE(view.closed);
+}
+
+// The new program file is verified once, before the first change; refused,
+// it ends the run there: no copy, no removal, no installation touched, and
+// the window stays open as after any run that ended early.
+TEST_F(RunDriver, ARefusedProgramFileEndsTheRunBeforeAnyChange) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases->programFileRefused = true;
+    const auto before = listingWithoutLogs();
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
+    EXPECT_EQ(outcome.failure, "VerifyProgramFile error: refused by the test.");
+    EXPECT_EQ(phases->calls, Lines{"VerifyProgramFile"});
+    EXPECT_EQ(listingWithoutLogs(), before);
+    EXPECT_FALSE(view.closed);
+    EXPECT_FALSE(view.pointerBusy);
+    ASSERT_EQ(m.record().problems().size(), 1u);
+    EXPECT_EQ(m.record().problemLines(), Lines{"Run: VerifyProgramFile: VerifyProgramFile error: refused by the test."});
+    for (const auto& inst : m.record().installations()) {
+        EXPECT_TRUE(inst.phases.empty()) << inst.source;
+    }
 }
 
 // A core whose phases were never plugged in refuses to go past the path

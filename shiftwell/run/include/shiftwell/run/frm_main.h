@@ -197,6 +197,9 @@ private:
     bool upgradeInstallation(std::size_t index, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
+    // The new program file verified once, before anything changes; the
+    // run's end when it is refused (program_file_gate.cpp).
+    std::optional<RunOutcome> programFileRefused();
     RunOutcome stopped();
     bool phasesPluggedIn() const;
     void DeleteTempFiles();

@@ -51,6 +51,12 @@ public:
     // removeAll true: the whole tree; false: every file but program files,
     // then the emptied folders.
     virtual void RemoveFolderTree(const std::string& folder, bool removeAll) = 0;
+    // The new Quorvanta.Exe in Shiftwell's folder, read once and checked
+    // against its signature before the run changes anything; from then on
+    // CopyQuorvantaToFolder writes exactly those bytes into every program
+    // folder. True: the file is missing, cannot be read or does not verify
+    // (reported, naming the routine and the cause), and the run ends here.
+    virtual bool VerifyProgramFile() = 0;
     virtual void CopyQuorvantaToFolder(const std::string& programFolder) = 0;
     virtual void AddNewSigSizFiles() = 0;
     virtual void CopyDirscoutToFolder(const std::string& programFolder) = 0;
