@@ -97,6 +97,12 @@ RunOutcome FrmMain::resumeRun() {
     if (!phasesPluggedIn()) {
         return endedBy("cmdContinueInstall_Click error: the upgrade's phases are not plugged in");
     }
+    // The installations are finished with the program file checked now,
+    // once, as a new run's are; a refused one changes nothing more.
+    if (std::optional<RunOutcome> refused = programFileRefused()) {
+        UnloadMainWindow();
+        return *refused;
+    }
     OldNewPathTbl.clear();
     RelocOldDirs.assign(1, std::string());
     RelocNewDirs.assign(1, std::string());

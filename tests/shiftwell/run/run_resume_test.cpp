@@ -37,7 +37,8 @@ const char* stopName(Stop stop) {
 Lines workCalls(const Lines& calls) {
     Lines work;
     std::copy_if(calls.begin(), calls.end(), std::back_inserter(work), [](const std::string& call) {
-        return call != "frmInfo" && call != "CloseConnections" && call != "frmWarning";
+        return call != "frmInfo" && call != "CloseConnections" && call != "frmWarning" &&
+               call != "VerifyProgramFile";
     });
     return work;
 }
@@ -105,7 +106,7 @@ TEST_F(RunResume, AStopAtEveryStepIsFinishedByTheNextStartWithoutDoingAStepTwice
             twoInstallations();
             std::size_t calls = 0;
             phases->afterCall = [&](const std::string& call) {
-                if (call == "frmInfo" || call == "CloseConnections" || ++calls != at + 1) return;
+                if (workCalls({call}).empty() || ++calls != at + 1) return;
                 switch (stop) {
                     case Stop::Exit: first.StopRun(); break;
                     case Stop::Kill: throw Killed{};
@@ -272,7 +273,7 @@ TEST_F(RunResume, AClickWhileAStoppedRunIsUnfinishedFinishesItFirst) {
     const auto outcome = m.cmdContinueInstall_Click();
     EXPECT_TRUE(outcome.fullyDone()) << outcome.failure;
     // The first installation's copies are checked again before its removal.
-    EXPECT_EQ(phases->calls.front(), "CreateNewAndMove(D:\\Trading\\Stocks\\)");
+    EXPECT_EQ(workCalls(phases->calls).front(), "CreateNewAndMove(D:\\Trading\\Stocks\\)");
     EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)"), 1);
     EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);
     EXPECT_FALSE(journalThere());
