@@ -29,6 +29,7 @@
 #include "shiftwell/download/program_file_check.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
+#include "shiftwell/unattended/planned_program_file.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -210,12 +211,16 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return notStarted(status);
     }
-    const RunOutcome outcome = main.cmdContinueInstall_Click(RunOptions{options.dryRun});
+    RunOutcome outcome = main.cmdContinueInstall_Click(RunOptions{options.dryRun});
     if (outcome.end == RunEnd::Planned) {
-        for (const std::string& line : PlanLines(MakeRunPlan(main))) {
+        // The new program file is not placed: the plan is told its length.
+        const RunPlan plan = MakeRunPlan(
+            main, PlannedProgramFileBytes(env.settings.download, options.programFile, std::cerr));
+        for (const std::string& line : PlanLines(plan)) {
             std::cout << line << '\n';
         }
         std::cout.flush();
+        outcome = PlannedOutcome(main, plan);
     }
     // A run that stopped before its change report still changed the disk:
     // say what, so the operator need not read the log for it.

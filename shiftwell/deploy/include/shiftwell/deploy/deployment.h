@@ -5,6 +5,7 @@
 // data folder (m_InstPath).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "shiftwell/deploy/tree_removal.h"
@@ -32,6 +33,7 @@ public:
     void AddNewSigSizFiles() override;
     void CopyDirscoutToFolder(const std::string& programFolder) override;
     bool UnZipCHM_Help() override;
+    Deliveries PlannedDeliveries() override;
     // The edition of m_AppPath + "quorvanta.exe"; reports the marker found.
     int GetEdition();
 
@@ -43,6 +45,7 @@ private:
     void reportLine(const std::string& text);  // processing list and log
     void extractHelp(const std::string& entryName, std::string& extracted);
     void installHelp(const std::string& extracted, std::string& target);
+    std::uint64_t largestHelpEntry();
 
     RunContext& context_;
     VerifiedCopier& copier_;

@@ -64,6 +64,9 @@ public:
     void start();
     bool underWay() const { return underWay_; }
     void finish() { underWay_ = false; }
+    // Takes problems again after finish(): what is found about a run once it
+    // ended (a dry run's plan) is that run's.
+    void reopen() { underWay_ = true; }
 
     InstallationRecord& addInstallation(std::string source, bool movesToProgramFiles);
     // Later phases and problems belong to that installation, or to the
