@@ -111,15 +111,21 @@ TEST_F(HostEntryTest, TheFreeSpaceOfAFolderIsTheFileSystems) {
 }
 
 // How the file system stores files: in units of a power of two, the same
-// for every folder on it; and the scratch folder's, where a hard link was
-// made above, makes links.
+// for every folder on it; and whether it makes hard links, as it declares.
+// On Linux the scratch folder's, where a hard link was made above, does; a
+// Windows volume says so in its flags, which Wine's volumes leave out
+// though they make links (there a relocated file is counted as a copy).
 TEST_F(HostEntryTest, TheAllocationUnitAndLinksAreTheFileSystems) {
     const auto unit = hostAllocationUnit(scratch / "Folder");
     ASSERT_TRUE(unit);
     EXPECT_GE(*unit, 512u);
     EXPECT_EQ(*unit & (*unit - 1), 0u) << *unit;
     EXPECT_EQ(hostAllocationUnit(scratch / "Folder" / "Sub"), unit);
-    EXPECT_EQ(hostHardLinks(scratch / "Folder"), std::optional<bool>(true));
+    const auto links = hostHardLinks(scratch / "Folder");
+    ASSERT_TRUE(links);
+#ifndef _WIN32
+    EXPECT_TRUE(*links);
+#endif
 }
 
 }  // namespace
