@@ -227,17 +227,10 @@ RunOutcome FrmMain::runUpgrade(const RunOptions& options) {
     return outcome;
 }
 
-// Before anything moves: every destination drive must hold what the run
-// writes there. Each one that cannot is named with its figures.
+// Before anything moves: every drive must hold what the run writes there
+// (space_check.h). Each one that cannot is named with its figures.
 bool FrmMain::copiesFit() {
-    bool fit = true;
-    for (const DriveSpace& space : PlanSpace(*this, freeSpace_)) {
-        if (!space.fits()) {
-            Report(NoSpaceText(space));
-            MsgBox(NoSpaceText(space));
-            fit = false;
-        }
-    }
+    const bool fit = ReportWhatDoesNotFit(*this, PlanSpace(*this));
     if (!fit) {
         BusyPointer(false);
     }

@@ -30,6 +30,7 @@
 #include "shiftwell/download/program_file_check.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
+#include "shiftwell/unattended/planned_program_file.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -177,12 +178,17 @@ void writeReport(const std::optional<std::string>& file, const FrmMain& main, st
 
 // The end of the run: its plan or the changes it made before it stopped,
 // shut-down, the problems, the report and the exit status.
-int ended(FrmMain& main, const UnattendedOptions& options, const RunOutcome& outcome) {
+int ended(FrmMain& main, const UnattendedOptions& options, RunOutcome outcome,
+          const platform::DownloadSettings& download) {
     if (outcome.end == RunEnd::Planned) {
-        for (const std::string& line : PlanLines(MakeRunPlan(main))) {
+        // The new program file is not placed: the plan is told its length.
+        const RunPlan plan =
+            MakeRunPlan(main, PlannedProgramFileBytes(download, options.programFile, std::cerr));
+        for (const std::string& line : PlanLines(plan)) {
             std::cout << line << '\n';
         }
         std::cout.flush();
+        outcome = PlannedOutcome(main, plan);
     }
     // A run that stopped before its change report still changed the disk:
     // say what, so the operator need not read the log for it.
@@ -269,7 +275,7 @@ int unattendedMain(const std::vector<std::string>& args) {
     if (main.stoppedRunPending() && !options.dryRun) {
         finishing = main.FinishStoppedRun();
         if (main.stoppedRunPending() || main.mainWindowClosed()) {
-            return ended(main, options, *finishing);
+            return ended(main, options, *finishing, env.settings.download);
         }
     } else if (main.stoppedRunPending()) {
         std::cout << "Dry run: a real run first finishes the installations named above, then "
@@ -280,7 +286,7 @@ int unattendedMain(const std::vector<std::string>& args) {
     const std::vector<std::string> paths = pathsNotTaken(main, options.paths);
     if (!options.searchDrive && paths.empty()) {
         if (finishing) {
-            return ended(main, options, *finishing);
+            return ended(main, options, *finishing, env.settings.download);
         }
         std::cout << "Nothing is left to upgrade: an earlier run upgraded every folder named.\n";
         main.UnloadMainWindow();
@@ -292,7 +298,7 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return notStarted(status);
     }
-    return ended(main, options, main.cmdContinueInstall_Click(RunOptions{options.dryRun}));
+    return ended(main, options, main.cmdContinueInstall_Click(RunOptions{options.dryRun}), env.settings.download);
 }
 
 }  // namespace shiftwell

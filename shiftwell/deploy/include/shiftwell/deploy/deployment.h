@@ -43,6 +43,7 @@ public:
     void AddNewSigSizFiles() override;
     void CopyDirscoutToFolder(const std::string& programFolder) override;
     bool UnZipCHM_Help() override;
+    Deliveries PlannedDeliveries() override;
     // The edition of the verified program file, or of m_AppPath +
     // "quorvanta.exe" while none is held; reports the marker found.
     int GetEdition();
@@ -63,6 +64,7 @@ private:
     int editionFound(const EditionMarker* found);  // reports the marker found
     void extractHelp(const std::string& entryName, std::string& extracted);
     void installHelp(const std::string& extracted, std::string& target);
+    std::uint64_t largestHelpEntry();
 
     RunContext& context_;
     VerifiedCopier& copier_;

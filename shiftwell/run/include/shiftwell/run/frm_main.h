@@ -80,6 +80,7 @@ public:
     // Plugs in the phases (the run's assembly does). A run goes past its
     // path phase only with all of them (a planning run may do without).
     void setPhases(const RunPhases& phases) { phases_ = phases; }
+    const RunPhases& phases() const { return phases_; }
     // A dry run changes nothing on disk: no log, no deletions at start-up
     // or shut-down.
     void setDryRun(bool dryRun);
@@ -91,6 +92,10 @@ public:
     // unless replaced, for tests).
     void setFreeSpaceSource(FreeSpaceSource source) { freeSpace_ = std::move(source); }
     const FreeSpaceSource& freeSpaceSource() const { return freeSpace_; }
+    // And how a drive's file system stores files: its allocation unit and
+    // whether it makes hard links (the host's answers unless replaced).
+    void setStorageSource(StorageSource source) { storage_ = std::move(source); }
+    const StorageSource& storageSource() const { return storage_; }
 
     // --- window state ------------------------------------------------------
     // (m_InstPath, m_AppPath, m_CancelAutoFl, m_GblFoundFl, ChangeList and
@@ -213,6 +218,7 @@ private:
     bool dryRun_ = false;
     bool reportBesideLog_ = false;
     FreeSpaceSource freeSpace_ = FreeSpaceOnHost;
+    StorageSource storage_ = StorageOnHost;
     bool running_ = false;
     bool closed_ = false;
     bool continueInstallEnabled_ = false;

@@ -11,6 +11,7 @@
 // Failure flags follow the routines' convention: true = failed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,24 @@ public:
     virtual void CloseConnections() = 0;
 };
 
+// A file the deployment copies from Shiftwell's folder into each installation.
+struct DeliveredFile {
+    enum class Into { ProgramFolder, DataFolder };
+    std::string source;     // full Windows path in Shiftwell's folder
+    Into into = Into::ProgramFolder;
+    std::string subfolder;  // under that folder, such as "Sample Rules\Signal Rules"; empty: the folder itself
+};
+
+// What the deployment writes into each installation it upgrades, as
+// Shiftwell's folder holds it before the run: for the space check.
+struct Deliveries {
+    std::vector<DeliveredFile> files;  // the program files, the sample rules
+    // The help file: extracted beside Shiftwell, then installed as
+    // Help\Quorvanta_Help.chm in the data folder. The uncompressed size of
+    // the larger of the editions' entries; 0 when the archive holds neither.
+    std::uint64_t helpFileBytes = 0;
+};
+
 // New program files, sample rules, help file and the removal of copied-away trees.
 class DeploymentPhases {
 public:
@@ -61,6 +80,8 @@ public:
     virtual void AddNewSigSizFiles() = 0;
     virtual void CopyDirscoutToFolder(const std::string& programFolder) = 0;
     virtual bool UnZipCHM_Help() = 0;
+    // Reads Shiftwell's folder only; nothing when not told.
+    virtual Deliveries PlannedDeliveries() { return {}; }
 };
 
 // The operator's answer to the *.GBL warning.

@@ -71,6 +71,9 @@ public:
         underWay_ = false;
         endedAt_ = std::move(endedAt);
     }
+    // Takes problems again after finish(): what is found about a run once it
+    // ended (a dry run's plan) is that run's.
+    void reopen() { underWay_ = true; }
     const std::string& startedAt() const { return startedAt_; }
     const std::string& endedAt() const { return endedAt_; }
 
