@@ -153,7 +153,8 @@ std::string JournalText(const RunJournal& journal) {
                            {"version", kJournalVersion},
                            {"started", journal.started},
                            {"sharedData", {{"begun", journal.sharedDataBegun}, {"done", journal.sharedDataDone}}},
-                           {"installations", installations}};
+                           {"installations", installations},
+                           {"earlierFolders", journal.earlierFolders}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -182,6 +183,15 @@ std::optional<RunJournal> ParseJournal(std::string_view text, std::string& probl
         for (const json& entry : *list) {
             journal.installations.push_back(readInstallation(entry, read));
             if (!read.ok()) break;
+        }
+    }
+    if (const json* earlier = read.field(document, "earlierFolders", json::value_t::array)) {
+        for (const json& folder : *earlier) {
+            if (!folder.is_string()) {
+                read.fail("the field 'earlierFolders' holds something that is not a folder");
+                break;
+            }
+            journal.earlierFolders.push_back(folder.get<std::string>());
         }
     }
     if (!read.ok()) return std::nullopt;

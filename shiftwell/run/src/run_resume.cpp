@@ -9,13 +9,25 @@
 
 namespace shiftwell {
 
+namespace {
+
+// An installation's folder as chosen and its program folder once relocated.
+std::vector<std::string> foldersOf(const JournalInstallation& inst) {
+    std::vector<std::string> folders{inst.source};
+    if (!inst.programFolder.empty()) folders.push_back(RecordedFolder(inst.programFolder));
+    return folders;
+}
+
+}  // namespace
+
 bool FrmMain::ReadStoppedRun() {
     try {
         journal_ = JournalFile(fs(), m_AppPath).read();
         if (journal_) {
+            journalFolders_ = journal_->earlierFolders;
             for (const JournalInstallation& inst : journal_->installations) {
-                journalFolders_.push_back(inst.source);
-                if (!inst.programFolder.empty()) journalFolders_.push_back(RecordedFolder(inst.programFolder));
+                const std::vector<std::string> folders = foldersOf(inst);
+                journalFolders_.insert(journalFolders_.end(), folders.begin(), folders.end());
             }
         }
     } catch (const JournalError& error) {
@@ -74,8 +86,12 @@ RunOutcome FrmMain::resumeRun() {
     // the journal says is left alone: nothing could tell what to finish.
     std::vector<JournalInstallation> left;
     for (JournalInstallation& inst : journal.installations) {
+        const std::string mismatch = inst.finished() ? std::string() : journalMismatch(inst);
+        if (inst.finished() || !mismatch.empty()) {
+            const std::vector<std::string> folders = foldersOf(inst);
+            journal.earlierFolders.insert(journal.earlierFolders.end(), folders.begin(), folders.end());
+        }
         if (inst.finished()) continue;
-        const std::string mismatch = journalMismatch(inst);
         if (!mismatch.empty()) {
             const std::string line = "Left alone: " + inst.source + ": " + mismatch +
                                      "; its folders no longer match the journal of the stopped run.";

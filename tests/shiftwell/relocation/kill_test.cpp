@@ -273,6 +273,34 @@ TEST_F(KillTest, AKilledRunLosesNothingAndASecondRunCarriesOn) {
     }
 }
 
+// Killed again while it finishes what the first run left: the same command
+// a third time finishes everything, the folders the first run had already
+// finished and moved away included.
+TEST_F(KillTest, ARunKilledWhileFinishingAStoppedOneIsFinishedByTheNext) {
+    Lines whole;
+    {
+        world::Sandbox box = freshWorld();
+        whole = run(box, 0);
+    }
+    const int total = static_cast<int>(whole.size());
+    for (const int first : {total / 3, total / 2, 2 * total / 3}) {
+        for (const int second : {5, 40}) {
+            SCOPED_TRACE("killed after line " + std::to_string(first) + ", then after line " +
+                         std::to_string(second) + " of the second run");
+            world::Sandbox box = freshWorld();
+            const Contents before = originals(box);
+            run(box, first);
+            run(box, second);
+            EXPECT_EQ(missing(before, present(box)), Lines{});
+            int status = -1;
+            run(box, 0, &status);
+            EXPECT_TRUE(status == 0 || status == 4) << "the third run ended with " << status;
+            EXPECT_EQ(missing(before, present(box)), Lines{});
+            EXPECT_EQ(notFullyUpgraded(box, slurp(newProgram_)), Lines{});
+        }
+    }
+}
+
 // Ctrl+C or a service manager's stop (SIGTERM) at any moment: the run
 // stops at its next safe point, says so with exit status 5 ("stopped,
 // finish by running again") unless it had already ended, its report and

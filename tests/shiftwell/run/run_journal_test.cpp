@@ -35,6 +35,7 @@ RunJournal twoInstallations() {
     inPlace.row.DataPath = "C:\\users\\op\\Documents\\Quorvanta Ω\\";
     inPlace.lastProblem = "validateMDB failed";
     journal.installations.push_back(inPlace);
+    journal.earlierFolders = {"D:\\Old\\Bonds", "C:\\Program Files\\Quorvanta-02-Bonds"};
     return journal;
 }
 
@@ -66,6 +67,7 @@ TEST(RunJournal, ReadsBackWhatItWrote) {
     EXPECT_TRUE(read->installations[0].done("validateMDB"));
     EXPECT_FALSE(read->installations[0].done("TransferRecords"));
     EXPECT_EQ(read->unfinished().size(), 2u);
+    EXPECT_EQ(read->earlierFolders, journal.earlierFolders);
 }
 
 TEST(RunJournal, FinishedOnlyWhenEveryInstallationWentThroughEveryStep) {
@@ -109,6 +111,8 @@ TEST(RunJournal, ADamagedJournalIsRefusedWithItsReason) {
         {"a step begun out of turn", [](json& j) { j["installations"][0]["begun"] = "ReNameMDB"; },
          "the step begun for D:\\Trading\\Stocks is not its next step"},
         {"no folder", [](json& j) { j["installations"][1]["source"] = ""; }, "an installation has no folder"},
+        {"an earlier folder that is no text", [](json& j) { j["earlierFolders"][0] = 1; },
+         "the field 'earlierFolders' holds something that is not a folder"},
         {"an installation that is no object", [](json& j) { j["installations"][1] = 7; },
          "an installation is not an object"},
     };

@@ -63,6 +63,10 @@ struct RunJournal {
     bool sharedDataBegun = false;
     bool sharedDataDone = false;
     std::vector<JournalInstallation> installations;
+    // The folders of installations an earlier part of the run finished (or
+    // left alone), taken out of `installations` when it was taken up again:
+    // a folder given again that is named here is that run's.
+    std::vector<std::string> earlierFolders;
 
     bool finished() const;
     // The installations not yet finished, in journal order.
