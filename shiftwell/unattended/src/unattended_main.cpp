@@ -175,7 +175,6 @@ void writeReport(const std::optional<std::string>& file, const FrmMain& main, st
     }
 }
 
-
 // The end of the run: its plan or the changes it made before it stopped,
 // shut-down, the problems, the report and the exit status.
 int ended(FrmMain& main, const UnattendedOptions& options, RunOutcome outcome,
