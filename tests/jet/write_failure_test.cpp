@@ -6,14 +6,9 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include "jet/database.h"
 #include "jet/recordset.h"
+#include "test_support/file_size_limit.h"
 #include "write_orders_data.h"
 #include "write_test_support.h"
 
@@ -27,28 +22,7 @@ TEST(JetWriteFailure, UpdateThatCannotGrowTheFileLeavesTheSessionReadingItsRows)
                     "which Windows does not have";
 }
 #else
-// Limits the size of the files this process writes, until destroyed.
-// SIGXFSZ is ignored so that the write fails with EFBIG instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 std::vector<std::string> plainColumn(jet::Database& db) {
     std::vector<std::string> met;

@@ -86,6 +86,8 @@ TEST_F(HostEntryTest, WhatIsMissingHasNoAnswer) {
     EXPECT_FALSE(hostEntry(scratch / "None.mdb"));
     EXPECT_FALSE(hostEntryOfName(scratch / "None" / "x"));
     EXPECT_FALSE(hostFreeSpace(scratch / "None"));
+    EXPECT_FALSE(hostAllocationUnit(scratch / "None"));
+    EXPECT_FALSE(hostHardLinks(scratch / "None"));
     EXPECT_TRUE(hostFolderNames(scratch / "None").empty());
 }
 
@@ -106,6 +108,24 @@ TEST_F(HostEntryTest, TheFreeSpaceOfAFolderIsTheFileSystems) {
     // wrote meanwhile.
     const std::uint64_t apart = *free > *ofScratch ? *free - *ofScratch : *ofScratch - *free;
     EXPECT_LT(apart, std::uint64_t{1} << 30);
+}
+
+// How the file system stores files: in units of a power of two, the same
+// for every folder on it; and whether it makes hard links, as it declares.
+// On Linux the scratch folder's, where a hard link was made above, does; a
+// Windows volume says so in its flags, which Wine's volumes leave out
+// though they make links (there a relocated file is counted as a copy).
+TEST_F(HostEntryTest, TheAllocationUnitAndLinksAreTheFileSystems) {
+    const auto unit = hostAllocationUnit(scratch / "Folder");
+    ASSERT_TRUE(unit);
+    EXPECT_GE(*unit, 512u);
+    EXPECT_EQ(*unit & (*unit - 1), 0u) << *unit;
+    EXPECT_EQ(hostAllocationUnit(scratch / "Folder" / "Sub"), unit);
+    const auto links = hostHardLinks(scratch / "Folder");
+    ASSERT_TRUE(links);
+#ifndef _WIN32
+    EXPECT_TRUE(*links);
+#endif
 }
 
 }  // namespace

@@ -38,6 +38,17 @@ std::optional<HostEntry> hostEntryOfName(const std::filesystem::path& host);
 // nothing when it cannot be told.
 std::optional<std::uint64_t> hostFreeSpace(const std::filesystem::path& hostFolder);
 
+// The unit in which that file system allocates files: a file takes a whole
+// number of them (the fragment size of statvfs; the cluster on Windows);
+// nothing when it cannot be told.
+std::optional<std::uint64_t> hostAllocationUnit(const std::filesystem::path& hostFolder);
+
+// Whether that file system gives a file a second name (a hard link). False
+// where it cannot, or where its driver is not known to (FAT, exFAT, ISO 9660,
+// HFS, SMB and FUSE mounts; on Windows a volume without hard-link support);
+// nothing when it cannot be told.
+std::optional<bool> hostHardLinks(const std::filesystem::path& hostFolder);
+
 // The names a host folder holds (UTF-8, "." and ".." left out), in the
 // order the system lists them; empty when the folder cannot be read.
 std::vector<std::string> hostFolderNames(const std::filesystem::path& hostFolder);

@@ -42,6 +42,38 @@ std::optional<std::uint64_t> hostFreeSpace(const std::filesystem::path& hostFold
     return static_cast<std::uint64_t>(available.QuadPart);
 }
 
+namespace {
+
+// The root of the volume that holds a host folder (C:\ or the root of a
+// volume mounted in a folder), as the volume functions take it.
+std::optional<std::wstring> volumeRoot(const std::filesystem::path& hostFolder) {
+    if (!hostEntry(hostFolder)) return std::nullopt;  // the volume of a missing path is not asked
+    wchar_t root[MAX_PATH + 1];
+    if (!::GetVolumePathNameW(detail::hostSystemPath(hostFolder).c_str(), root, MAX_PATH + 1)) return std::nullopt;
+    return std::wstring(root);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> hostAllocationUnit(const std::filesystem::path& hostFolder) {
+    const std::optional<std::wstring> root = volumeRoot(hostFolder);
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!root || !::GetDiskFreeSpaceW(root->c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) ||
+        sectorsPerCluster == 0 || bytesPerSector == 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
+}
+
+std::optional<bool> hostHardLinks(const std::filesystem::path& hostFolder) {
+    const std::optional<std::wstring> root = volumeRoot(hostFolder);
+    DWORD flags = 0;
+    if (!root || !::GetVolumeInformationW(root->c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+        return std::nullopt;
+    }
+    return (flags & FILE_SUPPORTS_HARD_LINKS) != 0;
+}
+
 std::vector<std::string> hostFolderNames(const std::filesystem::path& hostFolder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;

@@ -98,6 +98,7 @@ const EditionMarker* scanForEdition(const ReadAt& readAt, long long length) {
 }
 
 int Deployment::GetEdition() {
+    if (program_) return editionOf(program_->bytes);
     const std::string exe = context_.m_AppPath + "quorvanta.exe";
     if (!context_.fileExist(exe)) {
         context_.MsgBox("Did not find quorvanta.exe Error = 0");
@@ -112,6 +113,26 @@ int Deployment::GetEdition() {
         found = scanForEdition(
             [&](char* into, std::size_t want, std::uint64_t at) { return program.readAt(into, want, at); }, length);
     }
+    return editionFound(found);
+}
+
+// The verified file's own bytes: the help file matches the program deployed.
+int Deployment::editionOf(const std::vector<std::uint8_t>& program) {
+    const EditionMarker* found = nullptr;
+    if (!program.empty()) {
+        found = scanForEdition(
+            [&](char* into, std::size_t want, std::uint64_t at) {
+                const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(at, program.size()));
+                const std::size_t got = std::min(want, program.size() - from);
+                std::memcpy(into, program.data() + from, got);
+                return got;
+            },
+            static_cast<long long>(program.size()));
+    }
+    return editionFound(found);
+}
+
+int Deployment::editionFound(const EditionMarker* found) {
     if (found == nullptr) return kEditionUnknown;
     reportLine(std::string("Found: ") + found->text);
     return found->code;

@@ -1,6 +1,7 @@
 // UnZipCHM_Help: the help file of the new program's edition, extracted from
 // "HComb.Ifo" in Shiftwell's folder and installed as Help\Quorvanta_Help.chm
 // in the installation's folder.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -81,6 +82,24 @@ void Deployment::extractHelp(const std::string& entryName, std::string& extracte
         extracted = file;
         if (const auto written = context_.fs().findHost(file)) setFileTimes(*written, entry->date);
     }
+}
+
+// The uncompressed size the central directory declares for the larger help
+// entry that extractHelp could take, whichever the edition: read before
+// anything is extracted. An entry refused for its size counts nothing.
+std::uint64_t Deployment::largestHelpEntry() {
+    const auto host = context_.fs().findHost(context_.m_AppPath + "HComb.Ifo");
+    if (!host) return 0;
+    HelpArchive archive(*host);
+    std::uint64_t largest = 0;
+    for (bool more = archive.first(); more; more = archive.next()) {
+        const std::optional<ArchiveEntry> entry = archive.current();
+        if (!entry || !safeEntryName(entry->name) || entry->size > kMaxHelpEntrySize) continue;
+        if (platform::equalsNoCase(entry->name, kProHelp) || platform::equalsNoCase(entry->name, kStdHelp)) {
+            largest = std::max(largest, entry->size);
+        }
+    }
+    return largest;
 }
 
 void Deployment::installHelp(const std::string& extracted, std::string& target) {

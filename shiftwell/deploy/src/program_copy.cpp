@@ -1,14 +1,13 @@
 // CopyQuorvantaToFolder and CopyDirscoutToFolder: the new program files from
 // Shiftwell's folder (the current directory) into a program folder, an older
-// copy there deleted first. The new Quorvanta.Exe is read once and checked
-// against its signature beside it; only those checked bytes are written, so
-// a file that fails the check, or one swapped after it, reaches no
-// installation.
+// copy there deleted first. The new Quorvanta.Exe is the one held verified
+// (VerifyProgramFile, program_file_start_check.cpp): only those checked
+// bytes are written, so a file that fails the check, or one swapped after
+// it, reaches no installation.
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "shiftwell/deploy/deploy_errors.h"
 #include "shiftwell/deploy/deployment.h"
-#include "shiftwell/download/program_file_check.h"
 
 namespace shiftwell {
 
@@ -21,8 +20,15 @@ struct Deployment::ProgramFile {
 
 namespace {
 
+constexpr char kQuorvantaExe[] = "Quorvanta.Exe";
+
 void removeIfThere(platform::FileSystem& fs, const std::string& path) {
     if (fs.exists(path)) fs.kill(path);
+}
+
+void reportMissing(RunContext& context, const std::string& name, const std::string& folder) {
+    context.MsgBox("The file " + name + " is missing from the folder " + folder +
+                   ". Copy to the folder and try again.");
 }
 
 // Writes `bytes` under a hidden name in the target's folder, reads them back
@@ -53,25 +59,17 @@ void writeChecked(platform::FileSystem& fs, const std::vector<std::uint8_t>& byt
 
 void Deployment::copyProgramFile(const ProgramFile& file, const std::string& folder) {
     const std::string current = context_.fs().curDir();
-    const std::string source = current + "\\" + file.name;
-    std::string target;
+    std::string source = current + "\\" + file.name;
+    std::string targetFolder = folder;
+    if (targetFolder.empty() || targetFolder.back() != '\\') targetFolder += '\\';
+    const std::string target = targetFolder + file.name;
     try {
-        if (!context_.fileExist(source)) {
-            context_.MsgBox(std::string("The file ") + file.name + " is missing from the folder " +
-                            current + ". Copy to the folder and try again.");
-            return;
-        }
-        std::string targetFolder = folder;
-        if (targetFolder.empty() || targetFolder.back() != '\\') targetFolder += '\\';
-        target = targetFolder + file.name;
-        download::CheckedProgramFile checked;
         if (file.signedRelease) {
-            checked = download::readCheckedProgramFile(context_.fs(), source, context_.signingKeys());
-            if (checked.problem) {
-                context_.ReportFailure("The file " + source + " could not be verified: " + *checked.problem +
-                                       ". It was not copied to " + target + ".");
-                return;
-            }
+            if (!program_ && !verifyForFirstCopy(current, target)) return;
+            source = program_->source;
+        } else if (!context_.fileExist(source)) {
+            reportMissing(context_, file.name, current);
+            return;
         }
         if (context_.fileExist(target)) {
             reportLine("Killing: " + target);
@@ -79,7 +77,7 @@ void Deployment::copyProgramFile(const ProgramFile& file, const std::string& fol
         }
         reportLine(std::string("Copying new ") + file.name + " to " + target);
         if (file.signedRelease) {
-            writeChecked(context_.fs(), checked.bytes, targetFolder, file.name);
+            writeChecked(context_.fs(), program_->bytes, targetFolder, file.name);
         } else {
             copier_.copyNow(source, target);
         }
@@ -88,8 +86,24 @@ void Deployment::copyProgramFile(const ProgramFile& file, const std::string& fol
     }
 }
 
+bool Deployment::verifyForFirstCopy(const std::string& currentFolder, const std::string& target) {
+    const std::string source = currentFolder + "\\" + kQuorvantaExe;
+    if (!context_.fileExist(source)) {
+        reportMissing(context_, kQuorvantaExe, currentFolder);
+        return false;
+    }
+    ProgramFileVerification verification = VerifyProgramFileAt(context_.fs(), source, context_.signingKeys());
+    if (!verification.file) {
+        context_.ReportFailure("The file " + source + " could not be verified: " + verification.problem +
+                               ". It was not copied to " + target + ".");
+        return false;
+    }
+    program_ = std::move(verification.file);
+    return true;
+}
+
 void Deployment::CopyQuorvantaToFolder(const std::string& programFolder) {
-    static const ProgramFile file{"Quorvanta.Exe", "CopyQuorvantaToFolder error: ",
+    static const ProgramFile file{kQuorvantaExe, "CopyQuorvantaToFolder error: ",
                                   "CopyQuorvantaToFolder error: ", true};
     copyProgramFile(file, programFolder);
 }

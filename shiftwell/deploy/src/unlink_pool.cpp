@@ -1,12 +1,18 @@
 #include "shiftwell/deploy/unlink_pool.h"
 
+#include <system_error>
+
 #include "shiftwell/deploy/host_unlink.h"
 
 namespace shiftwell {
 
-UnlinkPool::UnlinkPool(std::size_t threads, UnlinkCall call)
-    : threadCount_(threads == 0 ? 1 : threads), call_(std::move(call)) {
+UnlinkPool::UnlinkPool(std::size_t threads, UnlinkCall call, ThreadStart start)
+    : threadCount_(threads == 0 ? 1 : threads), call_(std::move(call)), start_(std::move(start)) {
     if (!call_) call_ = unlinkHostName;
+    if (!start_) start_ = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    // Room for every thread now: a thread made is always kept, never lost
+    // to a failed growth of the list (which would end the program).
+    threads_.reserve(threadCount_);
 }
 
 UnlinkPool::~UnlinkPool() {
@@ -20,20 +26,42 @@ UnlinkPool::~UnlinkPool() {
 }
 
 void UnlinkPool::unlink(std::string hostPath, std::string name) {
+    if (name.empty()) name = hostPath;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (name.empty()) name = hostPath;
-        queue_.push_back(Job{std::move(hostPath), std::move(name)});
-        if (threads_.empty()) {
-            for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { work(); });
+        if (haveThreads()) {
+            queue_.push_back(Job{std::move(hostPath), std::move(name)});
+            queued_.notify_one();
+            return;
         }
     }
-    queued_.notify_one();
+    const int error = call_(hostPath);
+    if (error != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_.push_back(Failure{std::move(name), error});
+    }
+}
+
+bool UnlinkPool::haveThreads() {
+    if (threads_.empty() && !noThreads_) {
+        while (threads_.size() < threadCount_) {
+            try {
+                threads_.push_back(start_([this] { work(); }));
+            } catch (const std::system_error&) {
+                break;  // as many as the system gives
+            }
+        }
+        noThreads_ = threads_.empty();
+    }
+    return !threads_.empty();
 }
 
 std::vector<UnlinkPool::Failure> UnlinkPool::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    // The next files ask the system for threads again: a limit reached
+    // for one tree may be gone by the next.
+    noThreads_ = false;
     std::vector<Failure> failures;
     failures.swap(failures_);
     return failures;

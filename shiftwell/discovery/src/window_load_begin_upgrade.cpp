@@ -40,6 +40,9 @@ bool WindowCore::Form_Load(const std::string& programName) {
         main_.UnloadMainWindow();
         return false;
     }
+    // Installations an earlier run left unfinished are named now and
+    // finished once the new program file is there.
+    main_.TellOfStoppedRun();
     // The drive list starts at the current folder's drive.
     drive_ = main_.fs().curDir().front();
     main_.m_LoadingFl = true;
@@ -127,12 +130,19 @@ void WindowCore::Timer1_Tick() {
         main_.SetLabel(LabelId::CurrentlySelected, "Waiting for Quorvanta.Exe in " + folder);
         return;
     }
-    EnableControls();
-    main_.BusyPointer(false);
     timer1_ = false;
     view_.timerEnabled(false);
     main_.SetLabel(LabelId::CurrentlySelected, "Found: " + folder + "\\" + kProgramFileName);
     view_.unloadDownloadDialog();
+    // The installations of a stopped run come before any new selection.
+    if (main_.stoppedRunPending()) {
+        main_.FinishStoppedRun();
+        if (main_.mainWindowClosed()) {
+            return;
+        }
+    }
+    EnableControls();
+    main_.BusyPointer(false);
     main_.MsgBox(kAutoFindDefault);
     const ControlState start = state(Control::cmdStartAuto);
     if (start.enabled && start.visible) {

@@ -40,12 +40,7 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
 
     std::filesystem::path opened = host_;
     if (access == Access::Write) {
-        working_ = host_;
-        working_ += kWorkingCopySuffix;
-        std::error_code ec;
-        std::filesystem::copy_file(host_, working_,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) fail("cannot make the working copy: " + ec.message());
+        makeWorkingCopy();
         opened = working_;
     }
     const std::u8string openedText = opened.u8string();  // the engine takes UTF-8 paths
@@ -53,11 +48,31 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
         std::string(openedText.begin(), openedText.end()), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
     if (!database) {
         const std::string message = describe(database.error());
-        if (!working_.empty()) std::filesystem::remove(working_);
-        working_.clear();
+        dropWorkingCopy();
         throw ProviderError(EngineFailure::CannotOpenFile, message);
     }
     database_ = std::move(*database);
+}
+
+// A copy that could not be made whole (a full disk, a file size limit) is
+// removed at once: part of a database is no use to anyone, and it would
+// keep the space that was short.
+void Connection::makeWorkingCopy() {
+    working_ = host_;
+    working_ += kWorkingCopySuffix;
+    std::error_code ec;
+    std::filesystem::copy_file(host_, working_, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        dropWorkingCopy();
+        fail("cannot make the working copy: " + ec.message());
+    }
+}
+
+void Connection::dropWorkingCopy() {
+    if (working_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(working_, ignored);
+    working_.clear();
 }
 
 void Connection::Close() {
@@ -87,11 +102,7 @@ void Connection::putWorkInPlace() {
 
 void Connection::Abandon() {
     database_.reset();
-    if (!working_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(working_, ignored);
-        working_.clear();
-    }
+    dropWorkingCopy();
 }
 
 bool Connection::holds(const platform::FileSystem& fs, std::string_view path) const {

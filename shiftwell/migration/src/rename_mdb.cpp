@@ -1,5 +1,9 @@
 // ReNameMDB: the old database set aside under a name made from the current
 // date and time, the filled new database given the old one's name.
+//
+// Safe to run again after a stop between its two renames or after both:
+// without a new database there is nothing to put in place, and the old
+// name (the migrated database by then) is left as it is.
 #include <cstdio>
 #include <ctime>
 
@@ -30,6 +34,7 @@ bool Migration::ReNameMDB() {
         const std::string line = "Saving existing .MDB file from Quorvanta.MDB to " + setAside;
         context_.AddProcessingItem(line);
         context_.WriteLog(line);
+        if (!context_.fileExist(newDatabase)) return false;
         const bool oldExists = context_.fileExist(oldName);
         if (oldExists) {
             refuseHeldFile(oldName, platform::vberr::kPathFileAccess, "Name");

@@ -2,6 +2,7 @@
 // routines fileExist, DirectoryExist and RestoreAppDir.
 #include "shiftwell/run/run_context.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "common/folders.h"
@@ -16,11 +17,19 @@ RunContext::RunContext(platform::FileSystem& fs, const platform::SpecialFolders&
       special_(special),
       programFolder_(std::move(programFolder)),
       view_(view),
+      clock_(clock ? std::move(clock) : UpgradeLog::Clock(localNow)),
       log_(
-          fs, [this](const std::string& problem) { AddProcessingItem(problem); },
-          std::move(clock)) {
+          fs, [this](const std::string& problem) { AddProcessingItem(problem); }, clock_) {
     lstProcessing.setObserver(view.listObserver(ListId::Processing));
     ChangeList.assign(1, std::string());
+}
+
+std::string RunContext::nowText() const {
+    const std::tm when = clock_();
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return text;
 }
 
 // --- progress channel -------------------------------------------------------

@@ -122,7 +122,7 @@ void planSharedData(FrmMain& main, Planner& planner, const std::string& document
 
 }  // namespace
 
-RunPlan MakeRunPlan(FrmMain& main) {
+RunPlan MakeRunPlan(FrmMain& main, std::optional<std::uint64_t> newProgramFileBytes) {
     RunPlan plan;
     Planner planner(main);
     const std::string documents = main.GetSpecialFolder(platform::csidl::kPersonal);
@@ -172,8 +172,16 @@ RunPlan MakeRunPlan(FrmMain& main) {
     }
     planSharedData(main, planner, documents);
     plan.steps = std::move(planner.steps);
-    plan.space = PlanSpace(main, main.freeSpaceSource());
+    plan.space = PlanSpace(main, newProgramFileBytes);
     return plan;
+}
+
+RunOutcome PlannedOutcome(FrmMain& main, const RunPlan& plan) {
+    main.record().reopen();
+    main.record().enterRun();
+    const bool fit = ReportWhatDoesNotFit(main, plan.space);
+    main.record().finish();
+    return RunOutcome(fit ? RunEnd::Planned : RunEnd::NoSpace);
 }
 
 std::vector<std::string> PlanLines(const RunPlan& plan) {
@@ -190,6 +198,9 @@ std::vector<std::string> PlanLines(const RunPlan& plan) {
     for (const DriveSpace& space : plan.space) {
         lines.push_back(SpaceLine(space) +
                         (space.fits() ? "" : " (does not fit: a real run stops before changing anything)"));
+        if (space.bytesToWrite > 0) {
+            lines.push_back("  for: " + SpaceUsesText(space));
+        }
     }
     lines.push_back("The run would, in this order:");
     for (const std::string& step : plan.steps) {

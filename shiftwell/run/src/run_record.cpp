@@ -4,9 +4,10 @@
 
 namespace shiftwell {
 
-void RunRecord::start() {
+void RunRecord::start(std::string startedAt) {
     *this = RunRecord();
     underWay_ = true;
+    startedAt_ = std::move(startedAt);
 }
 
 InstallationRecord& RunRecord::addInstallation(std::string source, bool movesToProgramFiles) {

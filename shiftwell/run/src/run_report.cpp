@@ -31,6 +31,8 @@ const char* statusName(RunStatus status) {
             return "declined";
         case RunStatus::Problems:
             return "problems";
+        case RunStatus::Unfinished:
+            return "unfinished";
     }
     return "stopped";
 }
@@ -139,6 +141,8 @@ std::string RunReportJson(const RunContext& run, std::string_view end, RunStatus
         {"exitStatus", static_cast<int>(status)},
         {"outcome", statusName(status)},
         {"end", std::string(end)},
+        {"started", optionalText(record.startedAt())},
+        {"ended", optionalText(record.endedAt())},
         {"installations", installations},
         {"sharedData",
          {{"phases", phasesJson(record.sharedPhases())},

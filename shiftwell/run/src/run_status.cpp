@@ -11,6 +11,9 @@ RunStatus RunStatusOf(const RunOutcome& outcome, const RunRecord& record) {
                                                                     : RunStatus::Problems;
         case RunEnd::OperatorExit:
             return RunStatus::OperatorEnd;
+        case RunEnd::Stopped:
+            // Stopped before it changed anything: nothing to finish.
+            return outcome.leftUnfinished ? RunStatus::Unfinished : RunStatus::Stopped;
         default:
             return RunStatus::Stopped;
     }

@@ -33,7 +33,8 @@ bool FrmMain::StartUp() {
         }
     }
     ChangeList.assign(1, std::string());
-    return true;
+    // What an earlier run left unfinished is known before anything else.
+    return ReadStoppedRun();
 }
 
 void FrmMain::DeleteTempFiles() {

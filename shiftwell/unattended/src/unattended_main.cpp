@@ -16,6 +16,7 @@
 #include "shiftwell/unattended/unattended_view.h"
 #include "platform/host_path_text.h"
 #include "platform/start_check.h"
+#include "platform/stop_signal.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
 #include "shiftwell/run/frm_main.h"
@@ -29,6 +30,7 @@
 #include "shiftwell/download/program_file_check.h"
 #include "shiftwell/download/request_address.h"
 #include "shiftwell/download/verified_placement.h"
+#include "shiftwell/unattended/planned_program_file.h"
 #include "shiftwell/unattended/unattended_search.h"
 
 namespace shiftwell {
@@ -117,6 +119,33 @@ int chooseFolders(FrmMain& main, const std::vector<std::string>& paths) {
     return -1;
 }
 
+// The folders of `paths` that the stopped run had taken (moved away, or
+// upgraded by its finishing) are its, not a new selection's.
+std::vector<std::string> pathsNotTaken(const FrmMain& main, const std::vector<std::string>& paths) {
+    const std::vector<std::string> taken = main.StoppedRunFolders();
+    std::vector<std::string> left;
+    for (const std::string& path : paths) {
+        std::string full;
+        try {
+            full = RecordedFolder(main.fs().fullPathText(path));
+        } catch (const platform::VbError&) {
+            left.push_back(path);  // said when the folder is chosen
+            continue;
+        }
+        bool isTaken = false;
+        for (const std::string& folder : taken) {
+            isTaken = isTaken || platform::equalsNoCase(folder, full);
+        }
+        if (isTaken) {
+            std::cout << "Taken by the earlier run: " << path << '\n';
+        } else {
+            left.push_back(path);
+        }
+    }
+    std::cout.flush();
+    return left;
+}
+
 // The problems of the run, last on standard error, so that an operator
 // sees at the end of the output what needs a look.
 void printProblems(const RunOutcome& outcome, const RunRecord& record, std::ostream& err) {
@@ -144,6 +173,39 @@ void writeReport(const std::optional<std::string>& file, const FrmMain& main, st
     if (!out) {
         std::cerr << "shiftwell: --report " << *file << ": cannot be written" << std::endl;
     }
+}
+
+// The end of the run: its plan or the changes it made before it stopped,
+// shut-down, the problems, the report and the exit status.
+int ended(FrmMain& main, const UnattendedOptions& options, RunOutcome outcome,
+          const platform::DownloadSettings& download) {
+    if (outcome.end == RunEnd::Planned) {
+        // The new program file is not placed: the plan is told its length.
+        const RunPlan plan =
+            MakeRunPlan(main, PlannedProgramFileBytes(download, options.programFile, std::cerr));
+        for (const std::string& line : PlanLines(plan)) {
+            std::cout << line << '\n';
+        }
+        std::cout.flush();
+        outcome = PlannedOutcome(main, plan);
+    }
+    // A run that stopped before its change report still changed the disk:
+    // say what, so the operator need not read the log for it.
+    if (outcome.end == RunEnd::PhaseFailed && !main.ChangeList.empty() &&
+        !main.ChangeList[0].empty()) {
+        std::cout << "Changes made before the run stopped:\n";
+        for (const std::string& entry : main.ChangeList) {
+            std::cout << entry << '\n';
+        }
+        std::cout.flush();
+    }
+    if (!main.mainWindowClosed()) {
+        main.UnloadMainWindow();
+    }
+    printProblems(outcome, main.record(), std::cerr);
+    const RunStatus runStatus = RunStatusOf(outcome, main.record());
+    writeReport(options.reportFile, main, RunEndName(outcome.end), runStatus);
+    return static_cast<int>(runStatus);
 }
 
 }  // namespace
@@ -186,6 +248,9 @@ int unattendedMain(const std::vector<std::string>& args) {
                               : options.dryRun          ? GblAnswer::DryRun
                                                         : GblAnswer::Exit);
     FrmMain main(*env.fs, env.special, env.programFolder, view);
+    // Ctrl+C or a service manager's stop: the run stops at its next safe
+    // point and says which installations starting again finishes.
+    main.setStopSignal(&platform::installStopSignals());
     main.setSigningKeys(env.settings.download.signingKey);
     main.setDryRun(options.dryRun);
     const RunAssembly assembly(main, dialogs);
@@ -199,41 +264,40 @@ int unattendedMain(const std::vector<std::string>& args) {
         main.UnloadMainWindow();
         return notStarted(kExitFailed);
     }
+    main.TellOfStoppedRun();
     if (download::InstallInetControl(main) ||
         (!options.dryRun && !obtainProgramFile(main, env.settings.download, options.programFile))) {
         main.UnloadMainWindow();
         return notStarted(kExitFailed);
     }
+    std::optional<RunOutcome> finishing;
+    if (main.stoppedRunPending() && !options.dryRun) {
+        finishing = main.FinishStoppedRun();
+        if (main.stoppedRunPending() || main.mainWindowClosed()) {
+            return ended(main, options, *finishing, env.settings.download);
+        }
+    } else if (main.stoppedRunPending()) {
+        std::cout << "Dry run: a real run first finishes the installations named above, then "
+                     "plans the rest.\n";
+    }
+    // The same command given again after a stop names folders the earlier
+    // run has moved away: they are its, finished now.
+    const std::vector<std::string> paths = pathsNotTaken(main, options.paths);
+    if (!options.searchDrive && paths.empty()) {
+        if (finishing) {
+            return ended(main, options, *finishing, env.settings.download);
+        }
+        std::cout << "Nothing is left to upgrade: an earlier run upgraded every folder named.\n";
+        main.UnloadMainWindow();
+        return notStarted(kExitDone);
+    }
     const int status = options.searchDrive ? searchAndTick(main, *options.searchDrive, std::cerr)
-                                           : chooseFolders(main, options.paths);
+                                           : chooseFolders(main, paths);
     if (status >= 0) {
         main.UnloadMainWindow();
         return notStarted(status);
     }
-    const RunOutcome outcome = main.cmdContinueInstall_Click(RunOptions{options.dryRun});
-    if (outcome.end == RunEnd::Planned) {
-        for (const std::string& line : PlanLines(MakeRunPlan(main))) {
-            std::cout << line << '\n';
-        }
-        std::cout.flush();
-    }
-    // A run that stopped before its change report still changed the disk:
-    // say what, so the operator need not read the log for it.
-    if (outcome.end == RunEnd::PhaseFailed && !main.ChangeList.empty() &&
-        !main.ChangeList[0].empty()) {
-        std::cout << "Changes made before the run stopped:\n";
-        for (const std::string& entry : main.ChangeList) {
-            std::cout << entry << '\n';
-        }
-        std::cout.flush();
-    }
-    if (!main.mainWindowClosed()) {
-        main.UnloadMainWindow();
-    }
-    printProblems(outcome, main.record(), std::cerr);
-    const RunStatus runStatus = RunStatusOf(outcome, main.record());
-    writeReport(options.reportFile, main, RunEndName(outcome.end), runStatus);
-    return static_cast<int>(runStatus);
+    return ended(main, options, main.cmdContinueInstall_Click(RunOptions{options.dryRun}), env.settings.download);
 }
 
 }  // namespace shiftwell

@@ -103,7 +103,10 @@ std::string unattendedHelp() {
                "                     like a download it must verify, with its signature file\n"
                "                     (sign-release) in FILE.sig\n"
                "  --dry-run          print the plan (with the bytes to write and free on each\n"
-               "                     destination drive) and change nothing on disk\n"
+               "                     drive) and change nothing on disk; the new Quorvanta.Exe\n"
+               "                     is counted by the length of --program-file, else by the\n"
+               "                     length its signature file on the server announces; a plan\n"
+               "                     that does not fit ends with exit status 1, as the run would\n"
                "  --report FILE      write the run's report for tools to FILE (JSON: each\n"
                "                     installation's folders and phases, records moved, files\n"
                "                     kept back, the shared data, the change report, the problems\n"
@@ -120,7 +123,10 @@ std::string unattendedHelp() {
            "Exit status: 0 the run reached its end with every installation upgraded through\n"
            "every step, 1 it stopped early or failed (not enough space on a drive included:\n"
            "then nothing was changed), 2 usage error, 3 the *.GBL warning was\n"
-           "declined, 4 the run reached its end with problems.\n";
+           "declined, 4 the run reached its end with problems, 5 the run was stopped (Ctrl+C,\n"
+           "a stop signal) at a safe point: running shiftwell again finishes the installations\n"
+           "it left. An earlier run left unfinished is finished first, before the folders\n"
+           "named here; a --path it had already moved away counts as taken by it.\n";
 }
 
 }  // namespace shiftwell

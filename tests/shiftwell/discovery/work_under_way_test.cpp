@@ -100,11 +100,59 @@ TEST_F(WorkUnderWay, ExitDuringARunStopsItBeforeItsNextPhase) {
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
     // The first installation's copies were made; nothing was removed and no
     // later phase ran.
-    EXPECT_EQ(phases->calls, (Lines{"CreateNewAndMove(d:\\Trading\\Bonds\\)", "CloseConnections"}));
+    EXPECT_EQ(phases->calls,
+              (Lines{"VerifyProgramFile", "CreateNewAndMove(d:\\Trading\\Bonds\\)", "CloseConnections"}));
     EXPECT_TRUE(view.closed);
-    EXPECT_EQ(view.processing.back(), "Upgrade stopped by Exit before it was complete.");
+    // The stop line, then each installation the next start finishes.
+    EXPECT_EQ(Lines(view.processing.end() - 3, view.processing.end()),
+              (Lines{"Upgrade stopped by Exit before it was complete.",
+                     "Left unfinished: d:\\Trading\\Bonds. Starting Shiftwell again finishes its upgrade.",
+                     "Left unfinished: d:\\Trading\\Stocks. Starting Shiftwell again finishes its upgrade."}));
     EXPECT_EQ(closingLines(), 1);
     EXPECT_EQ(lines("C:\\Upgrade\\QuorvantaUpgrade.Log").back(), kClosingLine);
+}
+
+// Exit during the second installation's relocation, then Shiftwell started
+// again: the installations are named as it loads, and finished as soon as
+// the new program file is there, before the operator may choose anything;
+// then the window is the operator's for a new selection.
+TEST_F(WorkUnderWay, AStoppedRunIsNamedAtLoadAndFinishedBeforeANewSelection) {
+    ticked();
+    int relocations = 0;
+    phases->duringRelocation = [&] {
+        if (++relocations == 2) window->QueryUnload();
+    };
+    ASSERT_EQ(window->cmdContinueInstall_Click().end, RunEnd::Stopped);
+
+    view = runtest::RecordingView();
+    load();
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes[0],
+              "QuorvantaUpgrade: An earlier upgrade run stopped before it was complete. Shiftwell finishes "
+              "these installations first:\r\nd:\\Trading\\Bonds\r\nd:\\Trading\\Stocks");
+    phases = std::make_unique<runtest::RecordingPhases>(*main);
+    main->setPhases(phases->phases());
+    bool lockedWhileFinishing = true;
+    phases->afterCall = [&](const std::string&) {
+        lockedWhileFinishing = lockedWhileFinishing && !window->state(Control::cmdStartAuto).enabled &&
+                               !window->state(Control::cmdContinueInstall).enabled;
+    };
+    windowView.whileDialogOpen = [this](std::string&) {
+        const std::string program = downloadtest::programBytes(600);
+        box.writeFile("C:\\Upgrade\\Quorvanta.Exe", program);
+        box.writeFile("C:\\Upgrade\\Quorvanta.Exe.sig", downloadtest::signatureOf(program));
+        window->Timer1_Tick();
+    };
+    window->cmdUpdate_Click();
+
+    EXPECT_TRUE(lockedWhileFinishing);
+    EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);
+    EXPECT_FALSE(main->stoppedRunPending());
+    EXPECT_FALSE(view.closed);
+    EXPECT_TRUE(window->state(Control::cmdStartAuto).enabled) << "the window is the operator's again";
+    EXPECT_NE(std::find(view.processing.begin(), view.processing.end(),
+                        "Finished the installations an earlier run left unfinished."),
+              view.processing.end());
 }
 
 TEST_F(WorkUnderWay, TheRunLocksTheSelectionAndTakesItsOwnCopyOfTheTicks) {

@@ -3,12 +3,14 @@
 // Each is told on one line and leaves the machine as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "download_test_support.h"
+#include "platform/host_entry.h"
 #include "test_support/program_run.h"
 #include "world/standard_world.h"
 
@@ -19,13 +21,23 @@ using releaseserver::ReleaseServer;
 
 constexpr char kQuery[] = "/cgi-bin/download.cgi?f=dl&v=3&b";
 
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// 1234567 -> "1,234,567", as the plan writes its figures.
+std::string grouped(std::uint64_t bytes) {
+    std::string digits = std::to_string(bytes);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 class UnattendedTransfer : public ::testing::Test {
 protected:
     UnattendedTransfer() : box(world::Sandbox::create("unattended-transfer")) {
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
     }
 
-    testsupport::ProgramResult run(const ReleaseServer& server, const std::string& extraSettings = "") {
+    testsupport::ProgramResult run(const ReleaseServer& server, const std::string& extraSettings = "",
+                                   const std::vector<std::string>& extraArgs = {}) {
         box.writeFile("C:\\Upgrade\\shiftwell.ini", "[download]\r\nbase_address = " + server.baseAddress() +
                                                         "\r\nsigning_key = " + downloadtest::testKeyText() +
                                                         "\r\nconnect_timeout_seconds = 5\r\n" + extraSettings);
@@ -33,6 +45,7 @@ protected:
         for (const char* a : {"--unattended", "--accept-gbl-deletion", "--path", "D:\\Trading\\Stocks"}) {
             args.push_back(a);
         }
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), args, box.host("C:\\Upgrade"));
     }
 
@@ -83,6 +96,40 @@ TEST_F(UnattendedTransfer, EachRefusalIsOneLineAndChangesNothing) {
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, c.err(server)) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(box.listing(), before) << c.what;
+    }
+}
+
+// A dry run places no program file: it fetches the signature file alone
+// and counts in the program folder the length its "bytes:" line announces.
+// Where that cannot be learned it says why and goes on.
+TEST_F(UnattendedTransfer, ADryRunCountsTheLengthTheSignatureAnnounces) {
+    const std::string file = downloadtest::programBytes(300000);
+    const std::uint64_t unit = platform::hostAllocationUnit(box.root()).value_or(1);
+    const auto rounded = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+    const std::uint64_t dirscout = rounded(std::filesystem::file_size(box.host("C:\\Upgrade\\Dirscout.Exe")));
+    box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
+    const auto before = box.listing();
+    struct Case {
+        const char* what;
+        std::string signature;
+        std::uint64_t programFiles;  // counted on C:
+        const char* err;             // a part of standard error
+    };
+    const Case cases[] = {
+        {"the release's signature", downloadtest::signatureOf(file), rounded(300000) + dirscout, ""},
+        {"not a signature file", "a text that is not a signature file", dirscout,
+         "shiftwell: the length of the new program file is not known (from '"},
+    };
+    for (const Case& c : cases) {
+        Release release = downloadtest::signedRelease(file);
+        release.signature = c.signature;
+        ReleaseServer server(release);
+        const auto r = run(server, "", {"--dry-run"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(server.requestCount(), 1) << c.what << ": the signature only";
+        EXPECT_TRUE(has(r.out, "program files " + grouped(c.programFiles))) << c.what << "\n" << r.out;
+        EXPECT_TRUE(has(r.err, c.err)) << c.what << "\n" << r.err;
         EXPECT_EQ(box.listing(), before) << c.what;
     }
 }

@@ -3,6 +3,7 @@
 #include "layouts/quorvanta_layouts.h"
 #include "migration_test_support.h"
 #include "shiftwell/migration/connection_strings.h"
+#include "test_support/file_size_limit.h"
 
 namespace migtest {
 namespace {
@@ -85,6 +86,33 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
         EXPECT_EQ(installationLog(), c.log);
     }
     EXPECT_FALSE(box.exists("D:\\Q\\QuorvantaNew.mdb.transfer")) << "no working copy is left";
+}
+
+// The new database's working copy stopped halfway by a real refused write
+// (a file size limit, as a full disk stops it): the part made is removed,
+// so it keeps none of the space that was short, and the template is as it was.
+TEST_F(Connections, AWorkingCopyThatCannotBeMadeWholeIsRemoved) {
+    writeOldOrders({});
+    placeTemplate();
+    const std::vector<std::uint8_t> before = bytes(kNewDb);
+    context->record().start();
+    bool failed = false;
+    {
+        const testsupport::FileSizeLimit limit(before.size() / 2);
+        failed = migration->dbOpenNew();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(migration->m_DbNewOpenFl);
+    EXPECT_EQ(view.processing, Lines{"Error opening new database. Err =-2147467259"});
+    ASSERT_EQ(context->record().problems().size(), 1u);
+    EXPECT_NE(context->record().problems()[0].text.find("Connection.Open: cannot make the working copy: "),
+              std::string::npos)
+        << context->record().problems()[0].text;
+    EXPECT_FALSE(box.exists(std::string(kNewDb) + ".transfer")) << "no part of the working copy is left";
+    EXPECT_EQ(bytes(kNewDb), before);
+
+    EXPECT_FALSE(migration->dbOpenNew()) << "opens once the copy fits";
+    migration->CloseConnections();
 }
 
 TEST_F(Connections, WithoutAnInstallationFolderBothFailSilently) {

@@ -43,6 +43,37 @@ TEST_F(ReNameMdb, WritesItsLineEvenWithNeitherDatabase) {
     EXPECT_EQ(installationLog(), Lines{kSaving});
 }
 
+// A run stopped between the two renames, or after both, is finished by
+// running ReNameMDB again: the migrated database ends under the old name
+// and no database is set aside twice.
+TEST_F(ReNameMdb, RunAgainAfterAStopFinishesWithoutSettingAsideTwice) {
+    struct Case {
+        const char* name;
+        Lines filesBefore;  // the state the stop left: old name, new name
+        std::string oldName;
+        bool newLeft;
+    };
+    const Case cases[] = {
+        {"stopped between the renames", {"", "new"}, "new", false},
+        {"stopped after both", {"new", ""}, "new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(box.host(kOldDb));
+        std::filesystem::remove(box.host(kNewDb));
+        box.writeFile(kSetAside, "old");
+        if (!c.filesBefore[0].empty()) box.writeFile(kOldDb, c.filesBefore[0]);
+        if (!c.filesBefore[1].empty()) box.writeFile(kNewDb, c.filesBefore[1]);
+
+        EXPECT_FALSE(migration->ReNameMDB());
+
+        EXPECT_EQ(box.readFile(kOldDb), c.oldName);
+        EXPECT_EQ(box.exists(kNewDb), c.newLeft);
+        EXPECT_EQ(box.readFile(kSetAside), "old");
+        EXPECT_TRUE(view.boxes.empty());
+    }
+}
+
 TEST_F(ReNameMdb, FailuresShowTheErrorNumberAndStopTheRun) {
     struct Case {
         const char* name;

@@ -1,7 +1,8 @@
 // Shiftwell killed at any moment of an unattended run loses nothing: every
 // file of the old installations and of C:\Data\CLCDATA still exists with its
 // content somewhere on the machine, apart from the files the run changes or
-// removes on purpose. A second run then carries on with what is left.
+// removes on purpose. The same command given again then finishes every
+// installation: none is left half upgraded and none is copied twice.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,9 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/win_path.h"
+#include "shiftwell/run/run_journal.h"
 #include "test_support/signed_program.h"
 #include "test_support/test_size.h"
 #include "world/standard_world.h"
@@ -114,24 +119,20 @@ protected:
         return out;
     }
 
-    // Starts Shiftwell on the installations that are still installations,
-    // and kills it after `killAfter` lines of its processing list (never
-    // when 0). Returns the lines it printed.
-    Lines run(const world::Sandbox& box, int killAfter) {
+    // Starts Shiftwell on the standard world's installations and kills it
+    // after `killAfter` lines of its processing list (never when 0).
+    // Returns the lines it printed; `exitStatus` what it ended with.
+    Lines run(const world::Sandbox& box, int killAfter, int* exitStatus = nullptr, int signal = SIGKILL) {
         std::vector<std::string> args{box.host("C:\\Upgrade\\shiftwell").string()};
         for (const std::string& a : box.optionArgs()) args.push_back(a);
         for (const char* a : {"--unattended", "--accept-gbl-deletion", "--program-file"}) args.push_back(a);
         args.push_back(newProgram_.string());
-        bool any = false;
         for (const std::string& inst : kInstallations) {
-            if (box.exists(inst + "\\Quorvanta.MDB") && box.exists(inst + "\\DataTables") &&
-                box.exists(inst + "\\Quorvanta.Exe")) {
-                args.push_back("--path");
-                args.push_back(inst);
-                any = true;
-            }
+            args.push_back("--path");
+            args.push_back(inst);
         }
-        if (!any) return {};
+        args.push_back("--report");
+        args.push_back(box.host("C:\\Upgrade\\report.json").string());
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return {"pipe failed"};
         const pid_t pid = ::fork();
@@ -161,14 +162,62 @@ protected:
                 }
             }
             if (!killed && killAfter > 0 && static_cast<int>(lines.size()) >= killAfter) {
-                ::kill(pid, SIGKILL);
+                ::kill(pid, signal);
                 killed = true;
             }
         }
         ::close(pipeFds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        if (exitStatus != nullptr) *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return lines;
+    }
+
+    // Every installation went the whole road: the new program file and
+    // Dirscout in its program folder, its orders migrated in its data
+    // folder, its old folder emptied when it moved (a hidden desktop.ini,
+    // which no listing sees, stays); and nothing was placed twice (no third
+    // numbered folder).
+    static Lines notFullyUpgraded(const world::Sandbox& box, const std::string& newContent) {
+        const std::string p = "C:\\Program Files";
+        const std::string docs = world::defaultDocumentsFolder();
+        struct Place {
+            std::string old;
+            std::string program;
+            std::string data;
+        };
+        const Place places[] = {
+            {"D:\\Trading\\Stocks", p + "\\Quorvanta-01-Stocks", docs + "\\Quorvanta-01-Stocks"},
+            {"D:\\Trading\\Quorvanta", p + "\\Quorvanta-02-Quorvanta", docs + "\\Quorvanta-02-Quorvanta"},
+            {"C:\\Program Files\\Quorvanta", p + "\\Quorvanta", docs + "\\Quorvanta"},
+        };
+        Lines faults;
+        for (const Place& place : places) {
+            const auto fault = [&](const std::string& what) { faults.push_back(place.old + ": " + what); };
+            if (place.old.rfind("D:", 0) == 0 &&
+                (box.exists(place.old + "\\Quorvanta.Exe") || box.exists(place.old + "\\Quorvanta.MDB") ||
+                 box.exists(place.old + "\\DataTables"))) {
+                fault("the old folder still holds the installation");
+            }
+            if (!box.exists(place.program + "\\Quorvanta.Exe") ||
+                box.readFile(place.program + "\\Quorvanta.Exe") != newContent) {
+                fault("no new Quorvanta.Exe in " + place.program);
+            }
+            if (!box.exists(place.program + "\\Dirscout.Exe")) fault("no Dirscout.Exe in " + place.program);
+            if (!box.exists(place.data + "\\Quorvanta.mdb")) fault("no database in " + place.data);
+            if (box.exists(place.data + "\\QuorvantaNew.mdb")) fault("the template is left in " + place.data);
+            bool setAside = false;
+            for (const auto& e : stdfs::directory_iterator(box.host(place.data))) {
+                setAside = setAside || endsWith(e.path().filename().string(), "-Quorvanta.mdb");
+            }
+            if (!setAside) fault("the old database was never set aside in " + place.data);
+        }
+        for (const auto& e : stdfs::directory_iterator(box.host(p))) {
+            if (e.path().filename().string().rfind("Quorvanta-03", 0) == 0) {
+                faults.push_back("copied twice: " + e.path().filename().string());
+            }
+        }
+        return faults;
     }
 
     // Where to kill a run of `lines`: at full size 24 moments spread evenly
@@ -200,6 +249,7 @@ TEST_F(KillTest, AKilledRunLosesNothingAndASecondRunCarriesOn) {
         const Contents before = originals(box);
         whole = run(box, 0);
         EXPECT_EQ(missing(before, present(box)), Lines{});
+        EXPECT_EQ(notFullyUpgraded(box, slurp(newProgram_)), Lines{});
         for (const std::string inst : {"D:\\Trading\\Stocks", "D:\\Trading\\Quorvanta"}) {
             EXPECT_FALSE(box.exists(inst + "\\Quorvanta.MDB")) << inst;
         }
@@ -214,13 +264,96 @@ TEST_F(KillTest, AKilledRunLosesNothingAndASecondRunCarriesOn) {
         const Contents before = originals(box);
         run(box, killAfter);
         EXPECT_EQ(missing(before, present(box)), Lines{}) << "killed after line " << killAfter << " of " << total;
-        run(box, 0);
+        int status = -1;
+        run(box, 0, &status);
         EXPECT_EQ(missing(before, present(box)), Lines{}) << "second run after a kill at line " << killAfter;
-        for (const std::string& inst : kInstallations) {
-            EXPECT_FALSE(box.exists(inst + "\\Quorvanta.MDB") && box.exists(inst + "\\DataTables") &&
-                         box.exists(inst + "\\Quorvanta.Exe"))
-                << inst << " is still an old installation after the second run (kill at line " << killAfter << ")";
+        EXPECT_EQ(notFullyUpgraded(box, slurp(newProgram_)), Lines{}) << "after a kill at line " << killAfter;
+        EXPECT_TRUE(status == 0 || status == 4) << "the second run ended with " << status << " (kill at line "
+                                                << killAfter << ")";
+    }
+}
+
+// Killed again while it finishes what the first run left: the same command
+// a third time finishes everything, the folders the first run had already
+// finished and moved away included.
+TEST_F(KillTest, ARunKilledWhileFinishingAStoppedOneIsFinishedByTheNext) {
+    Lines whole;
+    {
+        world::Sandbox box = freshWorld();
+        whole = run(box, 0);
+    }
+    const int total = static_cast<int>(whole.size());
+    for (const int first : {total / 3, total / 2, 2 * total / 3}) {
+        for (const int second : {5, 40}) {
+            SCOPED_TRACE("killed after line " + std::to_string(first) + ", then after line " +
+                         std::to_string(second) + " of the second run");
+            world::Sandbox box = freshWorld();
+            const Contents before = originals(box);
+            run(box, first);
+            run(box, second);
+            EXPECT_EQ(missing(before, present(box)), Lines{});
+            int status = -1;
+            run(box, 0, &status);
+            EXPECT_TRUE(status == 0 || status == 4) << "the third run ended with " << status;
+            EXPECT_EQ(missing(before, present(box)), Lines{});
+            EXPECT_EQ(notFullyUpgraded(box, slurp(newProgram_)), Lines{});
         }
+    }
+}
+
+// Ctrl+C or a service manager's stop (SIGTERM) at any moment: the run
+// stops at its next safe point, says so with exit status 5 ("stopped,
+// finish by running again") unless it had already ended, its report and
+// its journal agree on what is unfinished, and the same command finishes.
+TEST_F(KillTest, AStopSignalStopsAtASafePointAndTheSameCommandFinishes) {
+    Lines whole;
+    {
+        world::Sandbox box = freshWorld();
+        whole = run(box, 0);
+    }
+    const int total = static_cast<int>(whole.size());
+    for (const int at : {1, total / 5, 2 * total / 5, 3 * total / 5, 4 * total / 5}) {
+        SCOPED_TRACE("SIGTERM after line " + std::to_string(at) + " of " + std::to_string(total));
+        world::Sandbox box = freshWorld();
+        const Contents before = originals(box);
+        int status = -1;
+        run(box, at, &status, SIGTERM);
+        EXPECT_EQ(missing(before, present(box)), Lines{});
+        ASSERT_TRUE(box.exists("C:\\Upgrade\\report.json"));
+        const nlohmann::json report = nlohmann::json::parse(box.readFile("C:\\Upgrade\\report.json"));
+        EXPECT_EQ(report["exitStatus"], status);
+        std::set<std::string> unfinished;
+        if (box.exists("C:\\Upgrade\\QuorvantaUpgrade.Journal")) {
+            const nlohmann::json journal = nlohmann::json::parse(box.readFile("C:\\Upgrade\\QuorvantaUpgrade.Journal"));
+            for (const auto& inst : journal["installations"]) {
+                if (inst["done"].size() < shiftwell::kInstallationSteps.size()) unfinished.insert(inst["source"]);
+            }
+        }
+        if (status == 5) {
+            EXPECT_EQ(report["outcome"], "unfinished");
+            EXPECT_EQ(report["end"], "Stopped");
+            EXPECT_FALSE(unfinished.empty());
+        } else if (status == 1) {
+            // Stopped before it changed anything.
+            EXPECT_EQ(report["end"], "Stopped");
+            EXPECT_TRUE(unfinished.empty());
+        } else {
+            EXPECT_TRUE(status == 0 || status == 4) << "a run the signal did not stop ended with " << status;
+        }
+        for (const auto& inst : report["installations"]) {
+            if (unfinished.count(inst["source"]) != 0) {
+                EXPECT_FALSE(inst["upgraded"].get<bool>());
+            }
+        }
+        if (status != 1) {
+            EXPECT_NE(report["started"], nullptr);
+            EXPECT_NE(report["ended"], nullptr);
+        }
+
+        run(box, 0, &status);
+        EXPECT_TRUE(status == 0 || status == 4) << "the same command again ended with " << status;
+        EXPECT_EQ(missing(before, present(box)), Lines{});
+        EXPECT_EQ(notFullyUpgraded(box, slurp(newProgram_)), Lines{});
     }
 }
 

@@ -99,7 +99,8 @@ TEST_F(RunDriver, FullRunCallsThePhasesInOrderAndCloses) {
     EXPECT_TRUE(outcome.fullyDone());
     const Lines perInstallation = {"TransferRecords", "ReNameMDB", "DeleteAtbLayout",
                                    "DeleteEODFiles"};
-    Lines expected = {"CreateNewAndMove(D:\\Trading\\Stocks\\)",
+    Lines expected = {"VerifyProgramFile",
+                      "CreateNewAndMove(D:\\Trading\\Stocks\\)",
                       "CreateNewAndMove(C:\\Program Files\\Quorvanta\\)",
                       "RemoveFolderTree(D:\\Trading\\Stocks, all)",
                       "RemoveFolderTree(" + newFolder + ", data)",
@@ -309,9 +310,33 @@ TEST_F(RunDriver, RelocationFailureStopsBeforeAnyRemoval) {
     twoInstallations();
     phases->relocationFails = true;
     EXPECT_EQ(m.cmdContinueInstall_Click().end, RunEnd::RelocationFailed);
-    EXPECT_EQ(phases->calls, Lines{"CreateNewAndMove(D:\\Trading\\Stocks\\)"});
+    EXPECT_EQ(phases->calls, (Lines{"VerifyProgramFile", "CreateNewAndMove(D:\\Trading\\Stocks\\)"}));
     EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: Error in function CreateNewAndMove..."});
     EXPECT_FALSE(view.closed);
+}
+
+// The new program file is verified once, before the first change; refused,
+// it ends the run there: no copy, no removal, no installation touched, and
+// the window stays open as after any run that ended early.
+TEST_F(RunDriver, ARefusedProgramFileEndsTheRunBeforeAnyChange) {
+    auto& m = startWithPhases();
+    twoInstallations();
+    phases->programFileRefused = true;
+    const auto before = listingWithoutLogs();
+
+    const auto outcome = m.cmdContinueInstall_Click();
+
+    EXPECT_EQ(outcome.end, RunEnd::PhaseFailed);
+    EXPECT_EQ(outcome.failure, "VerifyProgramFile error: refused by the test.");
+    EXPECT_EQ(phases->calls, Lines{"VerifyProgramFile"});
+    EXPECT_EQ(listingWithoutLogs(), before);
+    EXPECT_FALSE(view.closed);
+    EXPECT_FALSE(view.pointerBusy);
+    ASSERT_EQ(m.record().problems().size(), 1u);
+    EXPECT_EQ(m.record().problemLines(), Lines{"Run: VerifyProgramFile: VerifyProgramFile error: refused by the test."});
+    for (const auto& inst : m.record().installations()) {
+        EXPECT_TRUE(inst.phases.empty()) << inst.source;
+    }
 }
 
 // A core whose phases were never plugged in refuses to go past the path
@@ -360,6 +385,8 @@ TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopIn);
         std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Log"));
+        std::filesystem::remove(box.host("C:\\Upgrade\\QuorvantaUpgrade.Journal"));
+        std::filesystem::remove_all(box.host(p + "\\Quorvanta-01-Stocks"));
         view = RecordingView();
         auto& m = startWithPhases();
         twoInstallations();
@@ -379,7 +406,17 @@ TEST_F(RunDriver, AStopRequestEndsTheRunAfterThePhaseUnderWay) {
                   expected);
         EXPECT_EQ(outcome.end, c.stopIn == "frmInfo" ? RunEnd::Completed : RunEnd::Stopped);
         EXPECT_TRUE(view.closed);
-        EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        // The closing message names what the next start finishes.
+        if (outcome.end == RunEnd::Stopped) {
+            ASSERT_EQ(view.boxes.size(), 1u);
+            EXPECT_EQ(view.boxes[0].rfind("QuorvantaUpgrade: Upgrade stopped by Exit before it was "
+                                          "complete.\r\nLeft unfinished: ",
+                                          0),
+                      0u)
+                << view.boxes[0];
+        } else {
+            EXPECT_TRUE(view.boxes.empty()) << view.boxes.front();
+        }
         const Lines log = lines("C:\\Upgrade\\QuorvantaUpgrade.Log");
         EXPECT_EQ(std::count(log.begin(), log.end(), "Finished ************************"), 1);
         EXPECT_EQ(log.back(), "Finished ************************");

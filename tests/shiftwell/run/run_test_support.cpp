@@ -13,6 +13,7 @@ bool RecordingPhases::CreateNewAndMove(bool needsMove, std::string& oldPath,
     if (duringRelocation) duringRelocation();
     if (relocationFails) return true;
     if (needsMove) {
+        if (!context_.fs().exists(newPath)) context_.fs().mkDir(newPath);
         oldPath = newPath;
         dataPath = context_.GetSpecialFolder(platform::csidl::kPersonal) + "\\" +
                    context_.GetExeName(newPath) + "\\";

@@ -70,6 +70,11 @@ public:
     void RemoveFolderTree(const std::string& folder, bool removeAll) override {
         record("RemoveFolderTree(" + folder + (removeAll ? ", all)" : ", data)"));
     }
+    bool VerifyProgramFile() override {
+        record("VerifyProgramFile");
+        if (programFileRefused) context_.ReportFailure("VerifyProgramFile error: refused by the test.");
+        return programFileRefused;
+    }
     void CopyQuorvantaToFolder(const std::string& folder) override {
         record("CopyQuorvantaToFolder(" + folder + ")");
     }
@@ -94,6 +99,7 @@ public:
     std::string reNameFailsIn;          // m_InstPath where ReNameMDB fails
     std::string transferFailsIn;        // m_InstPath where TransferRecords fails
     bool relocationFails = false;
+    bool programFileRefused = false;  // VerifyProgramFile refuses the new program file
     bool addChangeEntries = true;
     bool warningExit = false;
     std::function<void()> duringRelocation;

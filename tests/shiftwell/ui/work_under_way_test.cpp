@@ -111,8 +111,16 @@ TEST_F(WorkUnderWay, ExitInTheCopyWalkersKeepsEveryOldFile) {
     for (const std::string& file : before) {
         EXPECT_TRUE(std::binary_search(after.begin(), after.end(), file)) << file;
     }
-    EXPECT_EQ(window->core().lstProcessing.text(window->core().lstProcessing.count() - 1),
-              "Upgrade stopped by Exit before it was complete.");
+    // The stop line, then each installation the next start finishes.
+    const auto& processing = window->core().lstProcessing;
+    std::size_t stop = processing.count();
+    for (std::size_t i = 0; i < processing.count(); ++i) {
+        if (processing.text(i) == "Upgrade stopped by Exit before it was complete.") stop = i;
+    }
+    ASSERT_LT(stop + 1, processing.count());
+    for (std::size_t i = stop + 1; i < processing.count(); ++i) {
+        EXPECT_EQ(processing.text(i).rfind("Left unfinished: ", 0), 0u) << processing.text(i);
+    }
 }
 
 TEST_F(WorkUnderWay, ExitInTheTransferDropsTheNewDatabasesWork) {

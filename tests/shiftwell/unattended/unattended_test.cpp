@@ -2,9 +2,13 @@
 // folder in a sandbox machine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/host_entry.h"
+#include "shiftwell/run/space_check.h"
 #include "test_support/program_run.h"
 #include "test_support/signed_program.h"
 #include "world/standard_world.h"
@@ -92,6 +96,30 @@ TEST_F(Unattended, DryRunPrintsThePlanAndChangesNothing) {
         EXPECT_TRUE(has(r.out, line)) << line << "\n--- in ---\n" << r.out;
     }
     EXPECT_EQ(box.listing(), before);
+}
+
+// A dry run places no program file, but counts the one it is given in each
+// program folder; a Quorvanta.Exe left beside Shiftwell counts nothing.
+TEST_F(Unattended, ADryRunCountsTheProgramFileItIsGiven) {
+    const std::uint64_t unit = platform::hostAllocationUnit(box.root()).value_or(1);
+    const auto rounded = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+    const std::uint64_t dirscout = rounded(std::filesystem::file_size(box.host("C:\\Upgrade\\Dirscout.Exe")));
+    for (const std::uint64_t size : {std::uint64_t{10000}, std::uint64_t{300000}}) {
+        const std::filesystem::path given = box.root() / ("given-" + std::to_string(size) + ".Exe");
+        std::ofstream(given, std::ios::binary) << std::string(size, 'q');
+        const Result r = run({"--unattended", "--dry-run", "--accept-gbl-deletion", "--path", "D:\\Trading\\Stocks",
+                              "--program-file", given.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string counted = "program files " + shiftwell::GroupedBytes(rounded(size) + dirscout);
+        EXPECT_TRUE(has(r.out, counted)) << counted << "\n--- in ---\n" << r.out;
+    }
+    // Told nothing, it says so and counts only Dirscout.Exe.
+    const Result r = run({"--unattended", "--dry-run", "--accept-gbl-deletion", "--path", "D:\\Trading\\Stocks"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.err, "shiftwell: the length of the new program file is not known (no --program-file and no "
+                           "[download] base_address): the plan counts nothing for it\n"))
+        << r.err;
+    EXPECT_TRUE(has(r.out, "program files " + shiftwell::GroupedBytes(dirscout))) << r.out;
 }
 
 // A dry run answers nothing: it shows the warning, says where a real run

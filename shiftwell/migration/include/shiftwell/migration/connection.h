@@ -7,6 +7,7 @@
 // + ".transfer"): Close writes the copy out to disk and puts it in the
 // file's place in one rename, Abandon drops it. A crash or kill in between
 // leaves the file as it was when the connection opened, never half written.
+// A copy that cannot be made whole is not left behind.
 #pragma once
 
 #include <filesystem>
@@ -51,6 +52,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& cause) const;
+    void makeWorkingCopy();
+    void dropWorkingCopy();  // removes the copy, whole or in part
     void putWorkInPlace();
 
     std::unique_ptr<jet::Database> database_;

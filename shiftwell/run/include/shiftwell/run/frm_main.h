@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "shiftwell/run/path_table.h"
 #include "shiftwell/run/phases.h"
 #include "shiftwell/run/run_context.h"
+#include "shiftwell/run/run_journal.h"
 #include "shiftwell/run/run_view.h"
 #include "shiftwell/run/space_check.h"
 #include "shiftwell/run/upgrade_log.h"
@@ -52,6 +54,7 @@ struct RunOutcome {
     RunEnd end;
     int skipped = 0;         // installations whose validation or transfer failed
     bool leftEarly = false;  // ReNameMDB or DeleteAtbLayout ended the per-installation phase
+    bool leftUnfinished = false;  // stopped with installations the next start finishes
     std::string failure;     // what ended a PhaseFailed run
 
     // The run reached its end and every ticked installation was upgraded.
@@ -64,6 +67,10 @@ struct RunOptions {
     bool planOnly = false;
 };
 
+// A folder as the run's record names it: trimmed, without a trailing "\"
+// (a drive root keeps its own).
+std::string RecordedFolder(std::string_view folder);
+
 class FrmMain : public RunContext {
 public:
     // programFolder: Shiftwell's folder as a Windows path, no trailing "\".
@@ -73,6 +80,7 @@ public:
     // Plugs in the phases (the run's assembly does). A run goes past its
     // path phase only with all of them (a planning run may do without).
     void setPhases(const RunPhases& phases) { phases_ = phases; }
+    const RunPhases& phases() const { return phases_; }
     // A dry run changes nothing on disk: no log, no deletions at start-up
     // or shut-down.
     void setDryRun(bool dryRun);
@@ -84,6 +92,10 @@ public:
     // unless replaced, for tests).
     void setFreeSpaceSource(FreeSpaceSource source) { freeSpace_ = std::move(source); }
     const FreeSpaceSource& freeSpaceSource() const { return freeSpace_; }
+    // And how a drive's file system stores files: its allocation unit and
+    // whether it makes hard links (the host's answers unless replaced).
+    void setStorageSource(StorageSource source) { storage_ = std::move(source); }
+    const StorageSource& storageSource() const { return storage_; }
 
     // --- window state ------------------------------------------------------
     // (m_InstPath, m_AppPath, m_CancelAutoFl, m_GblFoundFl, ChangeList and
@@ -137,8 +149,44 @@ public:
     // Unloading the main window: shut-down, after which the program ends.
     void UnloadMainWindow();
 
+    // --- a run left unfinished ----------------------------------------------
+    // Reads the journal of an earlier run (start-up does); false, with a
+    // message box, when a journal is there that cannot be read.
+    bool ReadStoppedRun();
+    // An earlier run left installations unfinished, or this one did.
+    bool stoppedRunPending() const;
+    // Tells the operator which installations an earlier run left unfinished
+    // (a message box, and a line each in the processing list and the log).
+    void TellOfStoppedRun();
+    // Finishes them from where they stopped. When every one is finished the
+    // window stays for a new selection; otherwise the run ends as any run
+    // does. NoSelection when nothing was left (or in a dry run).
+    RunOutcome FinishStoppedRun();
+    // The folders the journal names (each installation's folder as chosen,
+    // and its program folder once relocated): a new selection of one of
+    // them names an installation the stopped run took.
+    std::vector<std::string> StoppedRunFolders() const;
+    // "Left unfinished: FOLDER. Starting Shiftwell again finishes its
+    // upgrade.", one per installation the journal holds unfinished.
+    std::vector<std::string> LeftUnfinishedLines() const;
+
 private:
+    // How a step of the per-installation phase ended.
+    enum class StepEnd { Done, Skip, EndPhase };
+
+    RunOutcome guardedRun(const std::function<RunOutcome()>& run);
     RunOutcome runUpgrade(const RunOptions& options);
+    RunOutcome resumeRun();
+    RunOutcome carryOut();
+    std::string journalMismatch(const JournalInstallation& inst);
+    void beginJournal();
+    void saveJournal();
+    void beginStep(std::size_t index);
+    void endStep(std::size_t index);
+    void stepFailed(std::size_t index, const std::string& why);
+    void relocated(std::size_t index, const OldNewPath& row);
+    void markUnreached();
+    StepEnd runStep(const std::string& step, const std::string& programFolder);
     common::ListBox* selectionList();
     bool warnedOfGblFiles(const std::vector<std::string>& ticked);
     bool buildPathTable(const std::vector<std::string>& ticked);
@@ -147,14 +195,16 @@ private:
     void sortRemovalLists();
     bool relocateInstallations();
     void removeCopiedAway();
-    void removeTree(const std::string& folder, bool removeAll);
+    void removeTree(std::size_t index, const std::string& folder, bool removeAll);
     void recordInstallations();
-    void markNotReached(std::size_t firstRow);
     bool isDataFolder(const std::string& folder) const;
-    void upgradeEachInstallation(std::size_t tickedCount, RunOutcome& outcome);
-    bool upgradeInstallation(std::size_t rowIndex, RunOutcome& outcome);
+    void upgradeEachInstallation(RunOutcome& outcome);
+    bool upgradeInstallation(std::size_t index, RunOutcome& outcome);
     void removeTickedEntries(common::ListBox& list);
     RunOutcome endedBy(const std::string& message);
+    // The new program file verified once, before anything changes; the
+    // run's end when it is refused (program_file_gate.cpp).
+    std::optional<RunOutcome> programFileRefused();
     RunOutcome stopped();
     bool phasesPluggedIn() const;
     void DeleteTempFiles();
@@ -163,9 +213,12 @@ private:
     void writeReportBesideLog(const RunOutcome& outcome);
     bool copiesFit();
 
+    std::optional<RunJournal> journal_;  // of this run, or of a stopped one
+    std::vector<std::string> journalFolders_;  // the folders the journal read at start-up names
     bool dryRun_ = false;
     bool reportBesideLog_ = false;
     FreeSpaceSource freeSpace_ = FreeSpaceOnHost;
+    StorageSource storage_ = StorageOnHost;
     bool running_ = false;
     bool closed_ = false;
     bool continueInstallEnabled_ = false;

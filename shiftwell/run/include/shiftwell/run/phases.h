@@ -11,6 +11,7 @@
 // Failure flags follow the routines' convention: true = failed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,24 @@ public:
     virtual void CloseConnections() = 0;
 };
 
+// A file the deployment copies from Shiftwell's folder into each installation.
+struct DeliveredFile {
+    enum class Into { ProgramFolder, DataFolder };
+    std::string source;     // full Windows path in Shiftwell's folder
+    Into into = Into::ProgramFolder;
+    std::string subfolder;  // under that folder, such as "Sample Rules\Signal Rules"; empty: the folder itself
+};
+
+// What the deployment writes into each installation it upgrades, as
+// Shiftwell's folder holds it before the run: for the space check.
+struct Deliveries {
+    std::vector<DeliveredFile> files;  // the program files, the sample rules
+    // The help file: extracted beside Shiftwell, then installed as
+    // Help\Quorvanta_Help.chm in the data folder. The uncompressed size of
+    // the larger of the editions' entries; 0 when the archive holds neither.
+    std::uint64_t helpFileBytes = 0;
+};
+
 // New program files, sample rules, help file and the removal of copied-away trees.
 class DeploymentPhases {
 public:
@@ -51,10 +70,18 @@ public:
     // removeAll true: the whole tree; false: every file but program files,
     // then the emptied folders.
     virtual void RemoveFolderTree(const std::string& folder, bool removeAll) = 0;
+    // The new Quorvanta.Exe in Shiftwell's folder, read once and checked
+    // against its signature before the run changes anything; from then on
+    // CopyQuorvantaToFolder writes exactly those bytes into every program
+    // folder. True: the file is missing, cannot be read or does not verify
+    // (reported, naming the routine and the cause), and the run ends here.
+    virtual bool VerifyProgramFile() = 0;
     virtual void CopyQuorvantaToFolder(const std::string& programFolder) = 0;
     virtual void AddNewSigSizFiles() = 0;
     virtual void CopyDirscoutToFolder(const std::string& programFolder) = 0;
     virtual bool UnZipCHM_Help() = 0;
+    // Reads Shiftwell's folder only; nothing when not told.
+    virtual Deliveries PlannedDeliveries() { return {}; }
 };
 
 // The operator's answer to the *.GBL warning.

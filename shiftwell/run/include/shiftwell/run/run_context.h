@@ -10,6 +10,7 @@
 // status line and write it to the upgrade log, in that order.
 #pragma once
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ public:
     void CloseInstLog() { log_.closeInstallationLog(); }
     bool instLogOpen() const { return log_.installationOpen(); }
     const std::string& lblStatus() const { return lblStatus_; }
+    // The local time now, "yyyy-mm-ddThh:mm:ss", from the log's clock.
+    std::string nowText() const;
 
     // --- window facilities ---------------------------------------------------
     void MsgBox(const std::string& text, const std::string& title = kProgramTitle);
@@ -98,7 +101,9 @@ public:
     // from the search's m_CancelAutoFl, which never reaches a run. A second
     // request changes nothing.
     void RequestStop() { stopRequested_ = true; }
-    bool stopRequested() const { return stopRequested_; }
+    bool stopRequested() const { return stopRequested_ || (stopSignal_ != nullptr && stopSignal_->load()); }
+    // A flag set from outside the run (a stop signal) that asks the same.
+    void setStopSignal(const std::atomic<bool>* flag) { stopSignal_ = flag; }
 
     // --- file routines -------------------------------------------------------
     // Whether a visible file (or folder) matches; an error goes to the
@@ -123,12 +128,14 @@ private:
     std::string programFolder_;
     std::string signingKeys_;
     RunView& view_;
+    UpgradeLog::Clock clock_;
     UpgradeLog log_;
     RunRecord record_;
     std::string lblStatus_ = "Status...";
     std::string lblCurrentlySelected_;
     std::string lblAutoFind_;
     bool stopRequested_ = false;
+    const std::atomic<bool>* stopSignal_ = nullptr;
 };
 
 }  // namespace shiftwell

@@ -5,6 +5,8 @@
 // remove, in the order the run would do it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,14 @@ struct RunPlan {
 
 // From the path table and removal lists a planning run left in `main`. Reads
 // folder listings to name the folders a copy would create.
-RunPlan MakeRunPlan(FrmMain& main);
+// `newProgramFileBytes`: the new program file's length, which a dry run
+// learns without placing the file (PlanSpace).
+RunPlan MakeRunPlan(FrmMain& main, std::optional<std::uint64_t> newProgramFileBytes = std::nullopt);
+
+// How a dry run ends: Planned when every drive holds what a real run would
+// write there; otherwise NoSpace, with each drive reported as a real run
+// reports it (ReportWhatDoesNotFit), so that its status is the real run's.
+RunOutcome PlannedOutcome(FrmMain& main, const RunPlan& plan);
 
 // The plan as lines of text for a person to read.
 std::vector<std::string> PlanLines(const RunPlan& plan);

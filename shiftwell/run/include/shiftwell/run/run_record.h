@@ -21,6 +21,9 @@ enum class RunStatus : int {
     Usage = 2,        // the command line was wrong
     OperatorEnd = 3,  // the *.GBL warning was declined
     Problems = 4,     // the run reached its end with problems
+    // Exit or a stop signal stopped the run at a safe point; starting
+    // Shiftwell again finishes the installations it left.
+    Unfinished = 5,
 };
 
 enum class PhaseResult { Done, Problems, Failed };
@@ -60,10 +63,19 @@ struct InstallationRecord {
 
 class RunRecord {
 public:
-    // A new run: everything of an earlier one is dropped.
-    void start();
+    // A new run: everything of an earlier one is dropped. The times are
+    // local times as nowText gives them.
+    void start(std::string startedAt = {});
     bool underWay() const { return underWay_; }
-    void finish() { underWay_ = false; }
+    void finish(std::string endedAt = {}) {
+        underWay_ = false;
+        endedAt_ = std::move(endedAt);
+    }
+    // Takes problems again after finish(): what is found about a run once it
+    // ended (a dry run's plan) is that run's.
+    void reopen() { underWay_ = true; }
+    const std::string& startedAt() const { return startedAt_; }
+    const std::string& endedAt() const { return endedAt_; }
 
     InstallationRecord& addInstallation(std::string source, bool movesToProgramFiles);
     // Later phases and problems belong to that installation, or to the
@@ -104,6 +116,8 @@ private:
     std::string where() const;
 
     bool underWay_ = false;
+    std::string startedAt_;
+    std::string endedAt_;
     std::vector<InstallationRecord> installations_;
     std::vector<PhaseRecord> sharedPhases_;
     std::vector<KeptFile> sharedKept_;
