@@ -19,15 +19,7 @@ protected:
         load();
         phases = std::make_unique<runtest::RecordingPhases>(*main);
         main->setPhases(phases->phases());
-        // Begin Upgrade: the program file arrives while the dialog is open.
-        windowView.whileDialogOpen = [this](std::string&) {
-            const std::string program = downloadtest::programBytes(600);
-            box.writeFile("C:\\Upgrade\\Quorvanta.Exe", program);
-            box.writeFile("C:\\Upgrade\\Quorvanta.Exe.sig", downloadtest::signatureOf(program));
-            window->Timer1_Tick();
-        };
-        window->cmdUpdate_Click();
-        windowView.whileDialogOpen = nullptr;
+        beginUpgrade();
         install("D:\\Trading\\Stocks");
         install("D:\\Trading\\Bonds");
     }
@@ -39,6 +31,17 @@ protected:
         }
         window->lstAutoPaths_Click();
         ASSERT_TRUE(main->continueInstallEnabled());
+    }
+    // Begin Upgrade: the program file arrives while the dialog is open.
+    void beginUpgrade() {
+        windowView.whileDialogOpen = [this](std::string&) {
+            const std::string program = downloadtest::programBytes(600);
+            box.writeFile("C:\\Upgrade\\Quorvanta.Exe", program);
+            box.writeFile("C:\\Upgrade\\Quorvanta.Exe.sig", downloadtest::signatureOf(program));
+            window->Timer1_Tick();
+        };
+        window->cmdUpdate_Click();
+        windowView.whileDialogOpen = nullptr;
     }
     long closingLines() const {
         const Lines log = lines("C:\\Upgrade\\QuorvantaUpgrade.Log");
@@ -137,13 +140,7 @@ TEST_F(WorkUnderWay, AStoppedRunIsNamedAtLoadAndFinishedBeforeANewSelection) {
         lockedWhileFinishing = lockedWhileFinishing && !window->state(Control::cmdStartAuto).enabled &&
                                !window->state(Control::cmdContinueInstall).enabled;
     };
-    windowView.whileDialogOpen = [this](std::string&) {
-        const std::string program = downloadtest::programBytes(600);
-        box.writeFile("C:\\Upgrade\\Quorvanta.Exe", program);
-        box.writeFile("C:\\Upgrade\\Quorvanta.Exe.sig", downloadtest::signatureOf(program));
-        window->Timer1_Tick();
-    };
-    window->cmdUpdate_Click();
+    beginUpgrade();
 
     EXPECT_TRUE(lockedWhileFinishing);
     EXPECT_EQ(std::count(phases->calls.begin(), phases->calls.end(), "UnZipCHM_Help"), 2);

@@ -12,23 +12,7 @@ using Lines = std::vector<std::string>;
 using shiftwell::RunEnd;
 using shiftwell::RunOptions;
 
-class RunDriver : public RunSandbox {
-protected:
-    shiftwell::FrmMain& startWithPhases() {
-        auto& m = start();
-        phases = std::make_unique<RecordingPhases>(m);
-        m.setPhases(phases->phases());
-        return m;
-    }
-    // Two installations on disk: D:\Trading\Stocks moves, C:\Program Files\Quorvanta stays.
-    void twoInstallations() {
-        box.writeFile("D:\\Trading\\Stocks\\Quorvanta.Exe", "MZ");
-        box.writeFile(programFiles() + "\\Quorvanta\\Quorvanta.Exe", "MZ");
-        listAuto({"D:\\Trading\\Stocks", "C:\\Program Files\\Quorvanta"}, {0, 1});
-        main->lstAutoPaths.setCurrentIndex(1);
-    }
-    std::unique_ptr<RecordingPhases> phases;
-};
+using RunDriver = PhasedRunSandbox;
 
 struct RowCase {
     const char* entry;

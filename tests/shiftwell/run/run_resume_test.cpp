@@ -43,20 +43,8 @@ Lines workCalls(const Lines& calls) {
     return work;
 }
 
-class RunResume : public RunSandbox {
+class RunResume : public PhasedRunSandbox {
 protected:
-    shiftwell::FrmMain& startWithPhases() {
-        auto& m = start();
-        phases = std::make_unique<RecordingPhases>(m);
-        m.setPhases(phases->phases());
-        return m;
-    }
-    void twoInstallations() {
-        box.writeFile("D:\\Trading\\Stocks\\Quorvanta.Exe", "MZ");
-        box.writeFile(programFiles() + "\\Quorvanta\\Quorvanta.Exe", "MZ");
-        listAuto({"D:\\Trading\\Stocks", "C:\\Program Files\\Quorvanta"}, {0, 1});
-        main->lstAutoPaths.setCurrentIndex(1);
-    }
     // A journal on disk with installations left unfinished.
     bool journalThere() const {
         if (!box.exists("C:\\Upgrade\\QuorvantaUpgrade.Journal")) return false;
@@ -81,7 +69,6 @@ protected:
         clearRun();
         return work;
     }
-    std::unique_ptr<RecordingPhases> phases;
 };
 
 // Where the step of call `index` began: the removal of a relocated

@@ -72,6 +72,20 @@ std::vector<std::string> RunSandbox::listingWithoutLogs() const {
     return out;
 }
 
+shiftwell::FrmMain& PhasedRunSandbox::startWithPhases() {
+    auto& m = start();
+    phases = std::make_unique<RecordingPhases>(m);
+    m.setPhases(phases->phases());
+    return m;
+}
+
+void PhasedRunSandbox::twoInstallations() {
+    box.writeFile("D:\\Trading\\Stocks\\Quorvanta.Exe", "MZ");
+    box.writeFile(programFiles() + "\\Quorvanta\\Quorvanta.Exe", "MZ");
+    listAuto({"D:\\Trading\\Stocks", "C:\\Program Files\\Quorvanta"}, {0, 1});
+    main->lstAutoPaths.setCurrentIndex(1);
+}
+
 void RunSandbox::listAuto(const std::vector<std::string>& entries,
                           const std::set<std::size_t>& ticked) {
     main->m_AutoModeFl = true;

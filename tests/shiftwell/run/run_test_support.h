@@ -142,6 +142,16 @@ private:
     platform::SpecialFolders special_{platform::Settings{}};
 };
 
+// The sandbox with the recording phases plugged in, and the run of two
+// installations the driver's tests share: D:\Trading\Stocks moves,
+// C:\Program Files\Quorvanta stays.
+class PhasedRunSandbox : public RunSandbox {
+protected:
+    shiftwell::FrmMain& startWithPhases();
+    void twoInstallations();
+    std::unique_ptr<RecordingPhases> phases;
+};
+
 // 14 March 2008, 17:05:09.
 std::tm fixedTime();
 
