@@ -6,6 +6,7 @@
 #include "jet/error.h"
 #include "read/index_tree.h"
 #include "write/index_invariants.h"
+#include "write/invariant.h"
 #include "write/usage_map.h"
 
 namespace jet::wr {
@@ -41,19 +42,25 @@ IndexNode& IndexBTree::load(uint32_t number) {
     return node;
 }
 
-// Access leaves the last child of a node to its tail page, named by no
-// entry; this writer names every child, so the tail gets an entry.
+// A node names its last child by its tail page, with no entry (as Access
+// writes nodes; older files of ours named every child by an entry and left
+// the tail 0). Held in memory, every child has its entry; writeIndexNode
+// gives the last child back to the tail, so a node loaded and left alone
+// is written as it was read: it is not marked changed here.
 void IndexBTree::nameTailChild(IndexNode& node) {
     ++shape_;
     const uint32_t tail = node.tail;
     node.tail = 0;
-    node.changed = true;
     if (!node.entries.empty() && childOf(node.entries.back()) == tail) return;
     if (tail == node.number) {
         throw FormatError("index node page " + std::to_string(tail) + " names itself as its tail page");
     }
     const IndexNode& child = load(tail);
-    if (!child.entries.empty()) node.entries.push_back(entryAbove(child));
+    if (child.entries.empty()) {
+        throw UsageError("index node page " + std::to_string(node.number) + " ends with page " +
+                         std::to_string(tail) + ", which holds no entry: an index this engine cannot change");
+    }
+    node.entries.push_back(entryAbove(child));
 }
 
 void IndexBTree::descend(std::string_view probe) {
@@ -78,6 +85,7 @@ void IndexBTree::descend(std::string_view probe) {
         const size_t slot = std::min(lowerBound(node, probe), node.entries.size() - 1);
         path.slots.push_back(slot);
         path.pages.push_back(childOf(node.entries[slot]));
+        checkNamesChild(node, slot);
     }
     path.shape = shape_;
 }
@@ -137,6 +145,22 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
     nextEarlier_ = (nextEarlier_ + 1) % earlier_.size();
     descend(probe);
     return last_;
+}
+
+// A node's entry holds its child's last entry: else the file is damaged,
+// and an entry would go in out of order.
+void IndexBTree::checkNamesChild(const IndexNode& node, size_t slot) {
+    const std::string_view entry = node.entries[slot];
+    const uint32_t number = childOf(entry);
+    if (number == node.number) {
+        throw FormatError("index node page " + std::to_string(number) + " names itself as its child");
+    }
+    const IndexNode& below = load(number);
+    if (!below.entries.empty() && orderedPart(node, entry) != orderedPart(below, below.entries.back())) {
+        throw FormatError("index node page " + std::to_string(node.number) + " names page " + std::to_string(number) +
+                          " with an entry that is not that page's last");
+    }
+    nodes_.find(number)->second.reached = true;
 }
 
 bool IndexBTree::holdsKey(std::string_view key) {
@@ -354,7 +378,7 @@ std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<si
         previous->next = piece.number;
         made.push_back(piece.number);
         const uint32_t number = piece.number;
-        previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_}).first->second.node;
+        previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_, true}).first->second.node;
     }
     node.entries.truncate(cuts.front());
     previous->next = after;
@@ -378,7 +402,7 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     first.changed = true;
     first.entries = std::move(root.entries);
     const uint32_t number = first.number;
-    IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_}).first->second.node;
+    IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_, true}).first->second.node;
     const std::vector<uint32_t> made = splitOff(moved, cuts);
     root.entries.clear();
     root.entries.push_back(entryAbove(moved));
@@ -387,7 +411,6 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     root.level = static_cast<uint8_t>(moved.level + 1);
     root.prev = 0;
     root.next = 0;
-    root.tail = 0;
     root.changed = true;
 }
 
@@ -434,9 +457,23 @@ void IndexBTree::flush() {
         IndexNode& node = held.node;
         if (!node.changed) continue;
         checkFitsPage("IndexBTree::flush", node, pages_.layout());
-        if (node.leaf) checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
+        checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
+        if constexpr (kCheckInvariants) checkHeldChildren(node);
         writeIndexNode(pages_, node, tablePage_);
         node.changed = false;
+    }
+}
+
+// Each entry of a node names the last entry of its child, where the
+// child is held and was reached from the node or made by a split (whose
+// entry the writer made; the sanitizer and fuzzing builds only).
+void IndexBTree::checkHeldChildren(const IndexNode& node) const {
+    if (node.leaf) return;
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const auto child = nodes_.find(childOf(node.entries[i]));
+        if (child != nodes_.end() && child->second.reached) {
+            checkNodeEntry("IndexBTree::flush", node, i, child->second.node);
+        }
     }
 }
 
