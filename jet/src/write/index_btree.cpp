@@ -203,6 +203,10 @@ void IndexBTree::insert(std::string_view entry) {
         }
     }
     IndexNode& leaf = *last_.nodes.back();
+    // Right after the entry that went in before it: entries arriving in
+    // order (what is held plays no part, so neither does it in the file).
+    inOrder_ = position > 0 && leaf.entries[position - 1] == lastInserted_;
+    lastInserted_.assign(entry);
     leaf.entries.insert(position, entry);
     checkEntryOrder("IndexBTree::insert", leaf, position == 0 ? 0 : position - 1,
                     std::min(position + 2, leaf.entries.size()));
@@ -219,6 +223,8 @@ bool IndexBTree::erase(std::string_view entry) {
     if (at == leaf.entries.size() || leaf.entries[at] != entry) return false;
     leaf.entries.erase(at);
     insertedLeaf_ = nullptr;
+    inOrder_ = false;
+    lastInserted_.clear();
     settle(path, path.pages.size() - 1, kNone, at == leaf.entries.size());
     return true;
 }
@@ -239,9 +245,13 @@ std::string IndexBTree::entryOfRow(std::string_view rowPointer) {
 }
 
 void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool lastChanged) {
+    // Whether the page's stored form changes: not when only a node's last
+    // entry did, which its tail page stands for on the page.
+    bool stored = true;
     while (true) {
         IndexNode& node = *path.nodes[depth];
-        node.changed = true;
+        if (stored) node.changed = true;
+        stored = true;
         if (node.entries.empty()) {
             if (depth == 0) {
                 node.leaf = true;  // a root without children: an empty leaf again
@@ -256,6 +266,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
         }
         // Stored, the entries take their bytes at most (less what they share).
         if (node.entries.bytes() > capacity_ && storedSize(node, pages_.layout()) > capacity_) {
+            node.changed = true;
             if (depth == 0) {
                 splitRoot(node, insertedAt);
                 return;
@@ -296,14 +307,22 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             entryAboveInto(node, scratch_);
             parent.entries.replace(slot, scratch_);
         }
-        // The parent's own last entry changed only when it was that one.
+        // The parent's own last entry changed only when it was that one,
+        // and then nothing the parent stores changed.
         lastChanged = slot + 1 == parent.entries.size();
+        stored = !lastChanged;
         --depth;
         insertedAt = kNone;
     }
 }
 
 namespace {
+
+// An entry's key: without its row pointer (and on a node its child page).
+std::string_view keyOf(const IndexNode& node, std::string_view entry) {
+    const std::string_view ordered = orderedPart(node, entry);
+    return ordered.substr(0, ordered.size() - index_entry::kRowPointerSize);
+}
 
 // Whether the leaf entry at that position went in last of a run of
 // entries of one key that fills the leaf from its start, half of it at
@@ -323,15 +342,25 @@ bool endsRunOfItsKey(const IndexNode& node, size_t at) {
 
 // Where to cut an overflowing page's entries so that every piece fits: a
 // page that grew at its end (or its start) gives its new entry a page of
-// its own, and one that grew at the end of a run of a key cuts after it,
-// so that entries arriving in order fill their pages; any other splits
-// where the two halves come nearest in size.
+// its own when it is the last of its level (the first), the entry went in
+// right after the one before it, or it goes on a run of its key; one that grew at the end of a run of a key
+// cuts after it, so that entries arriving in order fill their pages (as
+// Access's are: a leaf that a split left behind is full); any other splits
+// where the two halves come nearest in size, so that keys arriving in
+// sorted runs between others leave no page inside the tree less than half
+// full.
 std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt) const {
     const FormatLayout& layout = pages_.layout();
     const size_t count = node.entries.size();
     auto stored = [&](size_t first, size_t end) { return storedSize(node, first, end, layout); };
-    if (count >= 2 && insertedAt == count - 1 && stored(0, count - 1) <= capacity_) return {count - 1};
-    if (count >= 2 && insertedAt == 0 && stored(1, count) <= capacity_) return {1};
+    auto sameKey = [&](size_t a, size_t b) { return keyOf(node, node.entries[a]) == keyOf(node, node.entries[b]); };
+    if (count >= 2 && insertedAt == count - 1 && (node.next == 0 || inOrder_ || sameKey(count - 2, count - 1)) &&
+        stored(0, count - 1) <= capacity_) {
+        return {count - 1};
+    }
+    if (count >= 2 && insertedAt == 0 && (node.prev == 0 || sameKey(0, 1)) && stored(1, count) <= capacity_) {
+        return {1};
+    }
     if (endsRunOfItsKey(node, insertedAt) && stored(0, insertedAt + 1) <= capacity_ &&
         stored(insertedAt + 1, count) <= capacity_) {
         return {insertedAt + 1};

@@ -107,6 +107,10 @@ private:
     const IndexNode* insertedLeaf_ = nullptr;
     size_t insertedAt_ = 0;
     uint64_t insertedShape_ = 0;
+    // Whether the last entry went in right after the one before it, and
+    // that one.
+    bool inOrder_ = false;
+    std::string lastInserted_;
 };
 
 }  // namespace jet::wr
