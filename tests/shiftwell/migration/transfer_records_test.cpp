@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 #include "index_shape.h"
+#include "page_layout.h"
 #include "jet/database.h"
 #include "layouts/quorvanta_layouts.h"
 #include "migration_test_support.h"
@@ -124,7 +127,8 @@ TEST_F(TransferRecords, TheNewTableEndsWithExactlyTheOldRecords) {
 // The application keeps using the migrated file through Access's own
 // engine: every index of it, deep enough after 1,500 orders to have a
 // node above its leaves, is laid out as Access lays them out (a node
-// reaches its last leaf by its tail page; index_shape.h).
+// reaches its last leaf by its tail page; index_shape.h), and so are its
+// data and definition pages (page_layout.h).
 TEST_F(TransferRecords, TheMigratedIndexesAreLaidOutAsAccessLaysThemOut) {
     const world::Record pattern = world::worldOrders(1).front();
     std::vector<world::Record> old;
@@ -141,6 +145,9 @@ TEST_F(TransferRecords, TheMigratedIndexesAreLaidOutAsAccessLaysThemOut) {
     ASSERT_FALSE(migration->TransferRecords());
     auto db = jet::Database::open(box.host(kNewDb).string());
     ASSERT_TRUE(db.ok()) << db.error().message();
+    std::ifstream file(box.host(kNewDb), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(jet_write_test::pageLayoutFindings(bytes, **db), std::vector<std::string>{});
     auto tables = (*db)->catalog();
     ASSERT_TRUE(tables.ok());
     for (const auto& entry : *tables) {

@@ -1,8 +1,9 @@
-// Index pages laid out as Access lays them out. First a study of every
+// Pages laid out as Access lays them out. First a study of every
 // Access-made sample: each index tree in them holds the properties of
 // index_shape.h, and the samples show each property (nodes reaching their
 // last child by the tail page, prefixes stored only where needed, chained
-// leaves); then the same properties over what our engine writes: imports
+// leaves), and every data and definition page those of page_layout.h;
+// then the same properties over what our engine writes: imports
 // with an AutoNumber primary key, a text index and a non-unique index, deep
 // enough for nodes (and, at 200,000 rows, a level of nodes above nodes),
 // the records the application adds after them one at a time, and a node
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "index_shape.h"
+#include "page_layout.h"
 #include "jet/catalog.h"
 #include "jet/create_database.h"
 #include "jet/create_schema.h"
@@ -28,9 +30,11 @@ namespace {
 
 using namespace jet_write_test;
 
-// Every table of the file, system tables included.
+// Every table of the file, system tables included, and its data and
+// definition pages.
 TableShape fileShape(jet::Database& db) {
     TableShape all;
+    all.findings = pageLayoutFindings(readText(db.path()), db);
     auto catalog = db.catalog();
     if (!catalog.ok()) {
         all.findings.push_back(catalog.error().message());
@@ -47,7 +51,7 @@ TableShape fileShape(jet::Database& db) {
     return all;
 }
 
-TEST(AccessIndexLayout, EverySampleHoldsItAndShowsEachProperty) {
+TEST(AccessLayout, EverySampleHoldsItAndShowsEachProperty) {
     ShapeCounts seen;
     size_t files = 0;
     for (const auto& item : std::filesystem::directory_iterator(JET_SAMPLES_DIR)) {
@@ -151,8 +155,8 @@ std::vector<std::string> underfilledLeaves(const std::string& path) {
     return found;
 }
 
-TEST(AccessIndexLayout, ImportsAndLaterRecordsHoldIt) {
-    testsupport::announceSize("AccessIndexLayout.ImportsAndLaterRecordsHoldIt", "20,000 and 200,000 rows");
+TEST(AccessLayout, ImportsAndLaterRecordsHoldIt) {
+    testsupport::announceSize("AccessLayout.ImportsAndLaterRecordsHoldIt", "20,000 and 200,000 rows");
     struct Case {
         size_t rows;
         size_t depth;  // levels of the deepest tree, at least
@@ -165,25 +169,43 @@ TEST(AccessIndexLayout, ImportsAndLaterRecordsHoldIt) {
         importOrders(path, 0, c.rows);
         TableShape shape = tableShape(path, "Orders");
         EXPECT_EQ(shape.findings, std::vector<std::string>{});
+        EXPECT_EQ(fileShape(*jet::Database::open(path).value()).findings, std::vector<std::string>{});
         EXPECT_GE(shape.depth, c.depth);
         EXPECT_EQ(shape.counts.nodesWithTail, shape.counts.nodes);
         EXPECT_EQ(underfilledLeaves(path), std::vector<std::string>{});
 
         addOrdersOneByOne(path, c.rows, 500);
-        shape = tableShape(path, "Orders");
-        EXPECT_EQ(shape.findings, std::vector<std::string>{}) << "after records added one by one";
+        EXPECT_EQ(fileShape(*jet::Database::open(path).value()).findings, std::vector<std::string>{})
+            << "after records added one by one";
         const Output check = jettool("check " + shellQuoted(path));
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.out, "");
     }
 }
 
-TEST(AccessIndexLayout, TheTemplateOfANewFileHoldsIt) {
+TEST(AccessLayout, TheTemplateOfANewFileHoldsIt) {
     ScratchDir dir("new file");
     const std::string path = createOrders(dir, "new.mdb");
     auto db = jet::Database::open(path);
     ASSERT_TRUE(db.ok());
     EXPECT_EQ(fileShape(**db).findings, std::vector<std::string>{});
+}
+
+// A table added to a file Access made, then filled: its pages and the
+// catalog's grown indexes hold the layout beside Access's own.
+TEST(AccessLayout, ATableAddedToAnAccessFileHoldsIt) {
+    ScratchDir dir("added");
+    const std::string path = dir.file("testV2000.mdb");
+    std::filesystem::copy_file(std::string(JET_SAMPLES_DIR) + "/testV2000.mdb", path);
+    writeText(dir.file("schema.json"), kSchema);
+    const Output added = jettool("add-tables " + shellQuoted(path) + " " + shellQuoted(dir.file("schema.json")));
+    ASSERT_EQ(added.status, 0) << added.err;
+    importOrders(path, 0, 5000);
+    auto db = jet::Database::open(path);
+    ASSERT_TRUE(db.ok());
+    const TableShape shape = fileShape(**db);
+    EXPECT_EQ(shape.findings, std::vector<std::string>{});
+    EXPECT_GE(shape.counts.nodes, 3u);
 }
 
 // The file's pages in memory, for the encoder to write over.
@@ -224,7 +246,7 @@ std::vector<uint8_t> meaningfulBytes(const jet::Page& page, const jet::FormatLay
 // Every index page of every sample, decoded as the writer holds it (a
 // node's last child given an entry like the others) and encoded again,
 // comes out as Access wrote it, byte for byte.
-TEST(AccessIndexLayout, TheEncoderWritesEverySamplePageAsAccessDid) {
+TEST(AccessLayout, TheEncoderWritesEverySamplePageAsAccessDid) {
     size_t pagesSeen = 0;
     for (const auto& item : std::filesystem::directory_iterator(JET_SAMPLES_DIR)) {
         if (item.path().extension() != ".mdb") continue;
@@ -256,7 +278,7 @@ TEST(AccessIndexLayout, TheEncoderWritesEverySamplePageAsAccessDid) {
 // as Access wrote it: a row whose key goes into the tail leaf of an
 // Access-made two-level tree (CD_AGENTE Null sorts last) changes that
 // leaf, not the node above it.
-TEST(AccessIndexLayout, AnAccessNodeStaysAsItWasWhenItsEntriesDoNotChange) {
+TEST(AccessLayout, AnAccessNodeStaysAsItWasWhenItsEntriesDoNotChange) {
     ScratchDir dir("access-made");
     const std::string path = dir.file("compIndexTestV2000.mdb");
     std::filesystem::copy_file(std::string(JET_SAMPLES_DIR) + "/compIndexTestV2000.mdb", path);
