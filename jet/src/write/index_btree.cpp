@@ -6,7 +6,6 @@
 #include "jet/error.h"
 #include "read/index_tree.h"
 #include "write/index_invariants.h"
-#include "write/invariant.h"
 #include "write/usage_map.h"
 
 namespace jet::wr {
@@ -60,7 +59,12 @@ void IndexBTree::nameTailChild(IndexNode& node) {
         throw UsageError("index node page " + std::to_string(node.number) + " ends with page " +
                          std::to_string(tail) + ", which holds no entry: an index this engine cannot change");
     }
-    node.entries.push_back(entryAbove(child));
+    std::string entry = entryAbove(child);
+    if (!node.entries.empty() && bytesBefore(orderedPart(node, entry), orderedPart(node, node.entries.back()))) {
+        throw FormatError("index node page " + std::to_string(node.number) + ": its tail page " +
+                          std::to_string(tail) + " ends before the page its last entry names");
+    }
+    node.entries.push_back(entry);
 }
 
 void IndexBTree::descend(std::string_view probe) {
@@ -160,7 +164,6 @@ void IndexBTree::checkNamesChild(const IndexNode& node, size_t slot) {
         throw FormatError("index node page " + std::to_string(node.number) + " names page " + std::to_string(number) +
                           " with an entry that is not that page's last");
     }
-    nodes_.find(number)->second.reached = true;
 }
 
 bool IndexBTree::holdsKey(std::string_view key) {
@@ -282,7 +285,11 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             IndexNode& parent = *path.nodes[depth - 1];
             const size_t slot = path.slots[depth - 1];
             parent.entries.replace(slot, entryAbove(node));
-            for (size_t i = 0; i < made.size(); ++i) parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
+            for (size_t i = 0; i < made.size(); ++i) {
+                parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
+                checkNodeEntry("IndexBTree::settle", parent, slot + 1 + i, load(made[i]));
+            }
+            checkNodeEntry("IndexBTree::settle", parent, slot, node);
             if (leftBehind) {
                 checkFitsPage("IndexBTree::settle", node, pages_.layout());
                 writeIndexNode(pages_, node, tablePage_);
@@ -307,6 +314,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             entryAboveInto(node, scratch_);
             parent.entries.replace(slot, scratch_);
         }
+        checkNodeEntry("IndexBTree::settle", parent, slot, node);
         // The parent's own last entry changed only when it was that one,
         // and then nothing the parent stores changed.
         lastChanged = slot + 1 == parent.entries.size();
@@ -407,7 +415,7 @@ std::vector<uint32_t> IndexBTree::splitOff(IndexNode& node, const std::vector<si
         previous->next = piece.number;
         made.push_back(piece.number);
         const uint32_t number = piece.number;
-        previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_, true}).first->second.node;
+        previous = &nodes_.insert_or_assign(number, Held{std::move(piece), ++clock_}).first->second.node;
     }
     node.entries.truncate(cuts.front());
     previous->next = after;
@@ -431,7 +439,7 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     first.changed = true;
     first.entries = std::move(root.entries);
     const uint32_t number = first.number;
-    IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_, true}).first->second.node;
+    IndexNode& moved = nodes_.insert_or_assign(number, Held{std::move(first), ++clock_}).first->second.node;
     const std::vector<uint32_t> made = splitOff(moved, cuts);
     root.entries.clear();
     root.entries.push_back(entryAbove(moved));
@@ -487,22 +495,8 @@ void IndexBTree::flush() {
         if (!node.changed) continue;
         checkFitsPage("IndexBTree::flush", node, pages_.layout());
         checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
-        if constexpr (kCheckInvariants) checkHeldChildren(node);
         writeIndexNode(pages_, node, tablePage_);
         node.changed = false;
-    }
-}
-
-// Each entry of a node names the last entry of its child, where the
-// child is held and was reached from the node or made by a split (whose
-// entry the writer made; the sanitizer and fuzzing builds only).
-void IndexBTree::checkHeldChildren(const IndexNode& node) const {
-    if (node.leaf) return;
-    for (size_t i = 0; i < node.entries.size(); ++i) {
-        const auto child = nodes_.find(childOf(node.entries[i]));
-        if (child != nodes_.end() && child->second.reached) {
-            checkNodeEntry("IndexBTree::flush", node, i, child->second.node);
-        }
     }
 }
 

@@ -77,7 +77,6 @@ private:
     void dropPage(const Path& path, size_t depth);
     uint32_t newPage();
     void checkNamesChild(const IndexNode& node, size_t slot);
-    void checkHeldChildren(const IndexNode& node) const;
 
     PageAccess& pages_;
     uint32_t rootPage_;
@@ -88,9 +87,6 @@ private:
     struct Held {
         IndexNode node;
         uint64_t used = 0;  // clock_ when last loaded
-        // Reached from its parent's entry, checked against it, or made by a
-        // split: its parent's entry for it is the writer's.
-        bool reached = false;
     };
     std::unordered_map<uint32_t, Held> nodes_;
     uint64_t clock_ = 0;
