@@ -1,0 +1,85 @@
+#include "write/write_check.h"
+
+#include <string>
+
+#include "jet/catalog.h"
+#include "jet/database.h"
+#include "read/data_page.h"
+#include "read/database_internals.h"
+#include "read/page_file.h"
+#include "read/structure_check.h"
+#include "read/usage_map.h"
+
+namespace jet::wr {
+
+namespace {
+
+std::string n(uint64_t value) { return std::to_string(value); }
+
+constexpr uint32_t kFreePageMapPage = 1;
+constexpr size_t kInlineMapHeader = 5;  // kind, first page
+
+bool isWritten(uint32_t definitionPage, std::initializer_list<const TableDefinition*> written) {
+    for (const TableDefinition* table : written) {
+        if (table->firstPage == definitionPage) return true;
+    }
+    return false;
+}
+
+// Another table's definition and every map it holds; its rows are not read.
+void checkOtherTable(PageFile& file, const FormatLayout& layout, const CatalogEntry& entry) {
+    try {
+        checkDefinition(file, layout, readTableDefinition(file, layout, entry.definitionPage(), entry.name));
+    } catch (const FormatError& e) {
+        throw FormatError("table '" + entry.name + "': " + e.what());
+    }
+}
+
+}  // namespace
+
+void checkFreePageMapAgainstLength(PageFile& file, const FormatLayout& layout) {
+    DataPage holder(file.page(kFreePageMapPage), layout);
+    ByteView map = holder.row(0);
+    const std::string where = "the map of free pages (page 1)";
+    if (map.u8(0) != usage_map::kInline) {
+        throw FormatError(where + " is of the unknown kind " + n(map.u8(0)));
+    }
+    const uint64_t first = map.u32(1);
+    const uint64_t end = file.pageCount();
+    for (size_t i = kInlineMapHeader; i < map.size(); ++i) {
+        const uint8_t bits = map.u8(i);
+        if (bits == 0xFF) continue;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const uint64_t number = first + (i - kInlineMapHeader) * 8 + bit;
+            if (number >= end && ((bits >> bit) & 1) == 0) {
+                throw FormatError(where + " lists page " + n(number) + " in use, past the end of the file (" + n(end) +
+                                  " pages): the file lost its end");
+            }
+        }
+    }
+}
+
+void checkWrittenTable(PageFile& file, const FormatLayout& layout, const TableDefinition& table) {
+    checkDefinition(file, layout, table);
+    checkDataPageClaims(file, layout, table, table.freeMap, "free space map");
+    DataPageCheck rows(file, layout, table);
+    for (uint32_t number : readUsageMap(file, layout, table.freeMap)) {
+        rows.check(DataPage(file.page(number), layout));
+    }
+}
+
+void checkFileForWrite(Database& database, std::initializer_list<const TableDefinition*> written) {
+    PageFile& file = DatabaseInternals::pages(database);
+    const FormatLayout& layout = database.layout();
+    checkWholePages(file);
+    for (const TableDefinition* table : written) checkWrittenTable(file, layout, *table);
+    checkFreePageMapAgainstLength(file, layout);
+    Expected<std::vector<CatalogEntry>> catalog = database.catalog();
+    if (!catalog) throw FormatError(catalog.error().cause());
+    for (const CatalogEntry& entry : *catalog) {
+        if (entry.type != object_type::kTable || isWritten(entry.definitionPage(), written)) continue;
+        checkOtherTable(file, layout, entry);
+    }
+}
+
+}  // namespace jet::wr
