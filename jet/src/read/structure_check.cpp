@@ -252,6 +252,22 @@ void checkDefinition(PageFile& file, const FormatLayout& layout, const TableDefi
     }
 }
 
+std::vector<LongValueMapPointers> readLongValueMapPointers(PageFile& file, const FormatLayout& layout,
+                                                           const TableDefinition& table) {
+    std::vector<LongValueMapPointers> maps;
+    if (layout.version != JetVersion::Jet4) return maps;
+    std::vector<uint8_t> bytes = definitionStream(file, table);
+    ByteView stream(bytes, "long value maps");
+    for (size_t at = table.longValueMapsOffset; at + long_value_maps::kRecordSize <= stream.size();
+         at += long_value_maps::kRecordSize) {
+        const uint16_t column = stream.u16(at);
+        if (column == long_value_maps::kEnd) break;
+        maps.push_back({column, stream.u32(at + long_value_maps::kUsedMapOffset),
+                        stream.u32(at + long_value_maps::kFreeMapOffset)});
+    }
+    return maps;
+}
+
 void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const TableDefinition& table,
                          uint32_t mapPointer, const char* mapName) {
     for (uint32_t number : readUsageMap(file, layout, mapPointer)) {

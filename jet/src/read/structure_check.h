@@ -32,6 +32,16 @@ void checkWholePages(const PageFile& file);
 // FormatError ("table definition at page N: ...").
 void checkDefinition(PageFile& file, const FormatLayout& layout, const TableDefinition& table);
 
+// Jet 4: the usage maps of a memo or OLE column, as its table's definition
+// lists them (0: no map yet). Jet 3 definitions list none.
+struct LongValueMapPointers {
+    uint16_t column = 0;
+    uint32_t used = 0;
+    uint32_t free = 0;
+};
+std::vector<LongValueMapPointers> readLongValueMapPointers(PageFile& file, const FormatLayout& layout,
+                                                           const TableDefinition& table);
+
 // The pages the map at that row pointer claims must be data pages of the
 // table (owner: its definition page). Raises FormatError.
 void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const TableDefinition& table,
