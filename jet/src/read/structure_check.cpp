@@ -193,6 +193,32 @@ void checkLongValueMaps(PageFile& file, const FormatLayout& layout, const TableD
     }
 }
 
+// Jet 4: a definition longer than a page fills every page of its chain
+// but the last (each gives 0 free bytes) and ends on the last, which gives
+// the bytes its length leaves free.
+void checkDefinitionChain(PageFile& file, const TableDefinition& table, uint32_t length,
+                          const DefinitionFault& fault) {
+    const uint64_t pageSize = file.pageSize();
+    const uint64_t perPage = pageSize - kTdefContinuationHeader;
+    const uint64_t total = uint64_t{length} + kTdefContinuationHeader;
+    const uint64_t capacity = pageSize + perPage * (table.pages.size() - 1);
+    if (total > capacity) {
+        fault("its length " + n(length) + " runs past its " + n(table.pages.size()) + " pages (" + n(capacity) +
+              " bytes with an 8-byte header)");
+    }
+    if (total <= capacity - perPage) {
+        fault("its length " + n(length) + " ends before the last of its " + n(table.pages.size()) + " pages");
+    }
+    for (size_t i = 0; i < table.pages.size(); ++i) {
+        const uint64_t expected = i + 1 == table.pages.size() ? capacity - total : 0;
+        const uint32_t free = file.page(table.pages[i]).view().u16(tdef4::kFreeSpaceOffset);
+        if (free != expected) {
+            fault("page " + n(table.pages[i]) + " of its chain gives " + n(free) + " free bytes, its length leaves " +
+                  n(expected));
+        }
+    }
+}
+
 // Jet 4: the length of a one-page definition (its bytes after the 8-byte
 // page header) and the page's free bytes add up to the page; every column
 // entry repeats the table number of the header.
@@ -211,8 +237,11 @@ void checkJet4Header(PageFile& file, const FormatLayout& layout, const TableDefi
                   n(tableNumber));
         }
     }
-    if (table.pages.size() != 1) return;
     const uint32_t length = view.u32(layout.tdefLengthOffset);
+    if (table.pages.size() != 1) {
+        checkDefinitionChain(file, table, length, fault);
+        return;
+    }
     const uint32_t free = view.u16(tdef4::kFreeSpaceOffset);
     if (uint64_t{length} + kTdefContinuationHeader + free != view.size()) {
         fault("its length " + n(length) + " and free space " + n(free) + " do not add up to the page (" +
