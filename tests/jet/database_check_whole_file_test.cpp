@@ -27,6 +27,7 @@ constexpr size_t kPage = 4096;
 constexpr size_t kPrevOffset = 12;  // Jet 4 index pages
 constexpr size_t kNextOffset = 16;
 constexpr size_t kTailOffset = 20;
+constexpr size_t kLevelOffset = 26;
 constexpr size_t kBitmapOffset = 0x1B;
 constexpr size_t kFirstEntryOffset = 0x1E0;
 
@@ -151,6 +152,12 @@ TEST(DatabaseCheckWholeFile, IndexTreesPageByPage) {
         {"the root names a page after it",
          [&](Bytes& b) { put32(b, size_t{t.root} * kPage + kNextOffset, first); },
          {at + "index page " + n(t.root) + " names page " + n(first) + " as the one after it, its level 0"}},
+        {"the tail leaf gives the root's level",
+         [&](Bytes& b) { b[size_t{t.tail} * kPage + kLevelOffset] = 1; },
+         {at + "index page " + n(t.tail) + " gives level 1, its place 0"}},
+        {"the root gives a leaf's level",
+         [&](Bytes& b) { b[size_t{t.root} * kPage + kLevelOffset] = 0; },
+         {at + "index page " + n(t.root) + " gives level 0, its place 1"}},
         {"the usage map leaves out a leaf",
          [&](Bytes& b) { setMapBit(b, t.usageMap, first, false); },
          {at + "index page " + n(first) + " of its tree is not in its usage map"}},

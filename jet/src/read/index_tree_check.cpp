@@ -30,6 +30,7 @@ struct PageLinks {
     uint32_t number;
     uint32_t prev;
     uint32_t next;
+    uint8_t level;  // as the page gives it: 0 on a leaf, one more than its children's on a node
 };
 
 // The first and last entries of a subtree (none when it holds no entry).
@@ -76,7 +77,8 @@ private:
         if (!reached_.insert(number).second) throw FormatError("index page " + n(number) + " is reached twice");
         const IndexPage page(file_.page(number), layout_);
         if (levels_.size() <= depth) levels_.resize(depth + 1);
-        levels_[depth].push_back({number, page.prevPage(), page.nextPage()});
+        levels_[depth].push_back(
+            {number, page.prevPage(), page.nextPage(), file_.page(number).view().u8(layout_.indexLevelOffset)});
         if (page.isLeaf()) {
             leafDepths_.insert(depth);
             if (page.tailPage() != 0) finding("leaf page " + n(number) + " names tail page " + n(page.tailPage()));
@@ -116,15 +118,22 @@ private:
         return span;
     }
 
-    // Every leaf at one depth; along each level, each page's previous and
-    // next pages are its neighbours (0 at the ends).
+    // Every leaf at one depth, each page's level its height above them;
+    // along each level, each page's previous and next pages are its
+    // neighbours (0 at the ends).
     void checkLevels() {
         if (leafDepths_.size() > 1) {
             finding("its leaves lie at depths " + n(*leafDepths_.begin()) + " and " + n(*leafDepths_.rbegin()) +
                     " below the root");
         }
-        for (const std::vector<PageLinks>& level : levels_) {
+        for (size_t depth = 0; depth < levels_.size(); ++depth) {
+            const std::vector<PageLinks>& level = levels_[depth];
             for (size_t i = 0; i < level.size(); ++i) {
+                const size_t height = levels_.size() - 1 - depth;
+                if (leafDepths_.size() == 1 && level[i].level != height) {
+                    finding("index page " + n(level[i].number) + " gives level " + n(level[i].level) + ", its place " +
+                            n(height));
+                }
                 const uint32_t prev = i == 0 ? 0 : level[i - 1].number;
                 const uint32_t next = i + 1 == level.size() ? 0 : level[i + 1].number;
                 if (level[i].prev != prev) {
