@@ -226,6 +226,22 @@ TEST(DatabaseCheckWholeFile, MapsAndDefinitionChains) {
         {"the map of free pages lists the definition free",
          [&](Bytes& b) { setMapBit(b, freePages, 53, true); },
          {"page 53 is listed free by the map of free pages (page 1), yet it is a definition page of table 'Table'"}},
+        {"the map of free pages lists a page of usage map rows free",
+         [&](Bytes& b) { setMapBit(b, freePages, 6, true); },
+         {"page 6 is listed free by the map of free pages (page 1), yet it is a page of usage map rows"}},
+        {"a page of usage map rows with the wrong free space",
+         [&](Bytes& b) { b[6 * kPage + 2] ^= 1; },
+         [&] {
+             const size_t free = unicode[6 * kPage + 2] | (unicode[6 * kPage + 3] << 8);
+             return std::vector<std::string>{"page 6: its header gives " + n(free ^ 1) + " free bytes, its rows leave " +
+                                             n(free)};
+         }()},
+        // Row 17 of page 6 is the usage map of MSysObjects' second index.
+        {"a page of usage map rows with a row slot inside the slot table",
+         [&](Bytes& b) { b[6 * kPage + 14 + 2 * 17] = 4; b[6 * kPage + 15 + 2 * 17] = 0; },
+         {"row 17 of page 6: bounds 4 to 2923 lie outside the page's row area (50 to 4096)",
+          "table 'MSysObjects': table definition at page 2: real index 1: its usage map: row 17 of page 6: bounds 4 "
+          "to 2923 lie outside the page's row area (50 to 4096)"}},
         {"the map of free pages lists a data page free",
          [&](Bytes& b) { setMapBit(b, freePages, 55, true); },
          {"page 55 is listed free by the map of free pages (page 1), yet it is a data page of table 'Table'"}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "jet/catalog.h"
@@ -92,6 +93,12 @@ PageInventory takeInventory(PageFile& file, const FormatLayout& layout, std::vec
         readFreePages(file, layout, inventory);
     } catch (const FormatError& e) {
         findings.push_back("the map of free pages: " + std::string(e.what()));
+        return inventory;
+    }
+    try {
+        checkFreePageMapLength(file, layout);
+    } catch (const FormatError& e) {
+        findings.push_back(e.what());
     }
     return inventory;
 }
@@ -122,6 +129,7 @@ public:
                 readTableDefinition(file_, layout_, entry.definitionPage(), entry.name);
             checkDefinition(file_, layout_, table);
             for (uint32_t number : table.pages) holders_.hold(number, "a definition page of table '" + entry.name + "'");
+            holdMapRows(table);
             checkPages(table);
         } catch (const JetError& e) {
             finding(e.what());
@@ -174,6 +182,18 @@ private:
         for (uint32_t number : own) holders_.hold(number, "a data page of table '" + table.name + "'");
         checkLongValuePages(table);
         checkRows(table, own);
+    }
+
+    // The pages that hold the table's map rows are in use.
+    void holdMapRows(const TableDefinition& table) {
+        const std::string what = "a page of usage map rows";
+        holders_.hold(pointerPage(table.usageMap), what);
+        holders_.hold(pointerPage(table.freeMap), what);
+        for (const RealIndex& index : table.realIndexes) holders_.hold(pointerPage(index.usageMap), what);
+        for (const LongValueMapPointers& maps : readLongValueMapPointers(file_, layout_, table)) {
+            if (maps.used != 0) holders_.hold(pointerPage(maps.used), what);
+            if (maps.free != 0) holders_.hold(pointerPage(maps.free), what);
+        }
     }
 
     // Jet 4: the pages each memo and OLE column's map lists are long value
@@ -245,6 +265,33 @@ void checkFreePages(const PageInventory& inventory, const PageHolders& holders, 
     }
 }
 
+// The data pages no table's rows are checked with (long value pages, pages
+// of usage map rows, the map of free pages): their header and slots; and
+// every data page in use names a table of the catalog as its owner (or
+// none). Pages listed free keep what they held: they are passed over.
+void checkOtherDataPages(PageFile& file, const FormatLayout& layout, const PageInventory& inventory,
+                         const std::vector<CatalogEntry>& catalog, std::vector<std::string>& findings) {
+    std::set<uint32_t> definitions;
+    for (const CatalogEntry& entry : catalog) {
+        if (entry.type == object_type::kTable) definitions.insert(entry.definitionPage());
+    }
+    for (uint32_t number = 1; number < inventory.types.size(); ++number) {
+        if (inventory.types[number] != page_type::kData || inventory.free[number]) continue;
+        const uint32_t owner = inventory.owners[number];
+        if (owner != kNoOwner && number != kFreePageMapPage && definitions.count(owner) == 0) {
+            findings.push_back("data page " + n(number) + " names page " + n(owner) +
+                               " as its table's definition, which is no table's");
+            continue;
+        }
+        if (owner != kNoOwner && number != kFreePageMapPage) continue;  // checked with its table's rows
+        try {
+            checkDataPageLayout(DataPage(file.page(number), layout), layout);
+        } catch (const FormatError& e) {
+            findings.push_back(e.what());
+        }
+    }
+}
+
 // Each table of the catalog has a definition of its own.
 void checkCatalogDefinitions(const std::vector<CatalogEntry>& catalog, std::vector<std::string>& findings) {
     std::map<uint32_t, std::string> named;
@@ -272,9 +319,11 @@ Expected<std::vector<std::string>> checkDatabase(Database& database) {
     } catch (const FormatError& e) {
         findings.push_back(e.what());
     }
+
     try {
         const PageInventory inventory = takeInventory(file, database.layout(), findings);
         checkCatalogDefinitions(*catalog, findings);
+        checkOtherDataPages(file, database.layout(), inventory, *catalog, findings);
         PageHolders holders;
         holders.holder.resize(file.pageCount());
         for (const auto& entry : *catalog) {

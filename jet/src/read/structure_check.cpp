@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "read/data_page.h"
 #include "read/page_file.h"
 #include "read/row_decoder.h"
 #include "read/usage_map.h"
@@ -22,6 +23,8 @@ constexpr uint8_t kKnownIndexFlags = index_flag::kUnique | index_flag::kIgnoreNu
 // own tables; a code outside this range is no column type at all.
 constexpr uint8_t kLastTypeCode = 0x12;
 constexpr uint16_t kUnknownSlotBit = 0x2000;
+constexpr uint32_t kFreePageMapPage = 1;
+constexpr size_t kInlineMapHeader = 5;  // kind, first page
 
 class DefinitionFault {
 public:
@@ -253,6 +256,26 @@ void checkJet4Header(PageFile& file, const FormatLayout& layout, const TableDefi
     }
 }
 
+// The page mark, and the free space the header gives: the gap between the
+// slot table and the lowest row.
+void checkDataPageHeader(const DataPage& page, const FormatLayout& layout) {
+    const ByteView& view = page.page().view();
+    if (view.u8(1) != kPageMark) {
+        throw FormatError("page " + n(page.number()) + ": its second byte is " + n(view.u8(1)) + ", not " +
+                          n(kPageMark));
+    }
+    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
+    size_t lowest = view.size();
+    for (size_t i = 0; i < slots.size(); i += 2) {
+        lowest = std::min<size_t>(lowest, (slots[i] | (slots[i + 1] << 8)) & row_slot::kOffsetMask);
+    }
+    const uint32_t free = view.u16(layout.dataFreeSpaceOffset);
+    if (lowest >= page.slotTableEnd() && free != lowest - page.slotTableEnd()) {
+        throw FormatError("page " + n(page.number()) + ": its header gives " + n(free) + " free bytes, its rows leave " +
+                          n(lowest - page.slotTableEnd()));
+    }
+}
+
 }  // namespace
 
 void checkWholePages(const PageFile& file) {
@@ -260,6 +283,42 @@ void checkWholePages(const PageFile& file) {
         throw FormatError("cut short: " + n(file.fileSize()) + " bytes are not a whole number of pages of " +
                           n(file.pageSize()) + " bytes (the last one holds " +
                           n(file.fileSize() % file.pageSize()) + ")");
+    }
+}
+
+void checkFreePageMapLength(PageFile& file, const FormatLayout& layout) {
+    DataPage holder(file.page(kFreePageMapPage), layout);
+    ByteView map = holder.row(0);
+    const std::string where = "the map of free pages (page 1)";
+    if (map.u8(0) != usage_map::kInline) {
+        throw FormatError(where + " is of the unknown kind " + n(map.u8(0)));
+    }
+    const uint64_t first = map.u32(1);
+    const uint64_t end = file.pageCount();
+    for (size_t i = kInlineMapHeader; i < map.size(); ++i) {
+        const uint8_t bits = map.u8(i);
+        if (bits == 0xFF) continue;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const uint64_t number = first + (i - kInlineMapHeader) * 8 + bit;
+            if (number >= end && ((bits >> bit) & 1) == 0) {
+                throw FormatError(where + " lists page " + n(number) + " in use, past the end of the file (" + n(end) +
+                                  " pages): the file lost its end");
+            }
+        }
+    }
+}
+
+void checkDataPageLayout(const DataPage& page, const FormatLayout& layout) {
+    checkDataPageHeader(page, layout);
+    const ByteView& view = page.page().view();
+    for (uint16_t slot = 0; slot < page.slotCount(); ++slot) {
+        const uint16_t word = page.slotWord(slot);
+        if ((word & kUnknownSlotBit) != 0) {
+            throw FormatError(ViewLabel::row(page.number(), slot).text() + ": its slot word " + n(word) +
+                              " has the unknown flag 0x2000");
+        }
+        const uint32_t start = word & row_slot::kOffsetMask;
+        if (start < page.slotTableEnd() || start > view.size()) page.rowBounds(slot);  // raises the reader's message
     }
 }
 
@@ -317,25 +376,7 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
 DataPageCheck::DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table)
     : file_(file), layout_(layout), table_(table) {}
 
-// The page mark, and the free space the header gives: the gap between the
-// slot table and the lowest row.
-void DataPageCheck::checkHeader(const DataPage& page) {
-    const ByteView& view = page.page().view();
-    if (view.u8(1) != kPageMark) {
-        throw FormatError("page " + n(page.number()) + ": its second byte is " + n(view.u8(1)) + ", not " +
-                          n(kPageMark));
-    }
-    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
-    size_t lowest = view.size();
-    for (size_t i = 0; i < slots.size(); i += 2) {
-        lowest = std::min<size_t>(lowest, (slots[i] | (slots[i + 1] << 8)) & row_slot::kOffsetMask);
-    }
-    const uint32_t free = view.u16(layout_.dataFreeSpaceOffset);
-    if (lowest >= page.slotTableEnd() && free != lowest - page.slotTableEnd()) {
-        throw FormatError("page " + n(page.number()) + ": its header gives " + n(free) + " free bytes, its rows leave " +
-                          n(lowest - page.slotTableEnd()));
-    }
-}
+void DataPageCheck::checkHeader(const DataPage& page) { checkDataPageHeader(page, layout_); }
 
 bool DataPageCheck::checkSlot(const DataPage& page, uint16_t slot) {
     const uint16_t word = page.slotWord(slot);

@@ -75,7 +75,7 @@ void Recordset::checkBeforeWrite() {
     }
     PageFile& file = DatabaseInternals::pages(*database_);
     checkWholePages(file);
-    wr::checkFreePageMapAgainstLength(file, database_->layout());
+    checkFreePageMapLength(file, database_->layout());
 }
 
 Status Recordset::deleteCurrent() {

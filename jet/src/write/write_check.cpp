@@ -14,11 +14,6 @@ namespace jet::wr {
 
 namespace {
 
-std::string n(uint64_t value) { return std::to_string(value); }
-
-constexpr uint32_t kFreePageMapPage = 1;
-constexpr size_t kInlineMapHeader = 5;  // kind, first page
-
 bool isWritten(uint32_t definitionPage, std::initializer_list<const TableDefinition*> written) {
     for (const TableDefinition* table : written) {
         if (table->firstPage == definitionPage) return true;
@@ -37,28 +32,6 @@ void checkOtherTable(PageFile& file, const FormatLayout& layout, const CatalogEn
 
 }  // namespace
 
-void checkFreePageMapAgainstLength(PageFile& file, const FormatLayout& layout) {
-    DataPage holder(file.page(kFreePageMapPage), layout);
-    ByteView map = holder.row(0);
-    const std::string where = "the map of free pages (page 1)";
-    if (map.u8(0) != usage_map::kInline) {
-        throw FormatError(where + " is of the unknown kind " + n(map.u8(0)));
-    }
-    const uint64_t first = map.u32(1);
-    const uint64_t end = file.pageCount();
-    for (size_t i = kInlineMapHeader; i < map.size(); ++i) {
-        const uint8_t bits = map.u8(i);
-        if (bits == 0xFF) continue;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            const uint64_t number = first + (i - kInlineMapHeader) * 8 + bit;
-            if (number >= end && ((bits >> bit) & 1) == 0) {
-                throw FormatError(where + " lists page " + n(number) + " in use, past the end of the file (" + n(end) +
-                                  " pages): the file lost its end");
-            }
-        }
-    }
-}
-
 void checkWrittenTable(PageFile& file, const FormatLayout& layout, const TableDefinition& table) {
     checkDefinition(file, layout, table);
     checkDataPageClaims(file, layout, table, table.freeMap, "free space map");
@@ -73,7 +46,7 @@ void checkFileForWrite(Database& database, std::initializer_list<const TableDefi
     const FormatLayout& layout = database.layout();
     checkWholePages(file);
     for (const TableDefinition* table : written) checkWrittenTable(file, layout, *table);
-    checkFreePageMapAgainstLength(file, layout);
+    checkFreePageMapLength(file, layout);
     Expected<std::vector<CatalogEntry>> catalog = database.catalog();
     if (!catalog) throw FormatError(catalog.error().cause());
     for (const CatalogEntry& entry : *catalog) {

@@ -19,12 +19,6 @@ class PageFile;
 
 namespace jet::wr {
 
-// The file's map of free pages (page 1, row 0) against the file's length:
-// every page it covers past the end must be listed free (Access lists them
-// so, and so does this engine); one listed in use means the file lost its
-// end. Raises FormatError.
-void checkFreePageMapAgainstLength(PageFile& file, const FormatLayout& layout);
-
 // The table a write goes into: its definition, its usage maps (the table's,
 // the free space map's, every index's and long value map's) and the pages
 // its free space map offers, each a data page of the table. Raises
@@ -33,7 +27,7 @@ void checkWrittenTable(PageFile& file, const FormatLayout& layout, const TableDe
 
 // The whole file as a write needs it: whole pages, the written tables
 // (checkWrittenTable, in the order given), the map of free pages against
-// the length, then every other table's definition and maps, none claiming
+// the length (read/structure_check.h), then every other table's definition and maps, none claiming
 // a page past the end. Raises FormatError; a fault of another table names
 // that table ("table 'X': ...").
 void checkFileForWrite(Database& database, std::initializer_list<const TableDefinition*> written);
