@@ -8,6 +8,7 @@
 #include "write/index_update.h"
 #include "write/table_append.h"
 #include "write/transaction.h"
+#include "write/write_check.h"
 #include "write/usage_map.h"
 #include "read/database_internals.h"
 
@@ -171,6 +172,7 @@ void addTablesIn(Database& database, const std::vector<CatalogEntry>& catalog, c
     std::vector<Permission> permissions = inheritedPermissions(readPermissions(database), place);
     TableDefinition catalogDef = definitionOf(database, kCatalogTable);
     TableDefinition permissionsDef = definitionOf(database, kPermissionsTable);
+    wr::checkFileForWrite(database, {&catalogDef, &permissionsDef});
 
     wr::WriteTransaction tx(DatabaseInternals::pages(database), database.layout());
     const uint32_t firstNewPage = tx.pageCount();

@@ -22,11 +22,10 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
         return Error(ErrorKind::Io, path, "", "cannot open: it is a folder");
     }
     std::string reason;
-    if (mode == OpenMode::ReadWrite && !SystemFile::giveOwnContent(path, reason)) {
-        return Error(ErrorKind::Io, path, "",
-                     "cannot give the file a content of its own (it has a second name): " + reason);
-    }
     std::unique_ptr<PageFile> file(new PageFile(path, mode));
+    // A second name is let go of only by the first write: a write refused
+    // by its checks leaves the file shared as it was.
+    file->ownContentPending_ = mode == OpenMode::ReadWrite;
     file->file_ = SystemFile::open(
         path, mode == OpenMode::ReadWrite ? SystemFile::Mode::ReadWrite : SystemFile::Mode::Read, reason);
     if (!file->file_.isOpen()) {
@@ -172,6 +171,7 @@ void PageFile::truncatePages(uint32_t count) {
     if (inMemory_) {
         memory_.resize(static_cast<size_t>(size));
     } else {
+        takeOwnContent();
         std::string reason;
         if (!file_.truncate(size, reason)) {
             throw IoError("cannot shorten the file: " + reason);
@@ -179,6 +179,22 @@ void PageFile::truncatePages(uint32_t count) {
     }
     size_ = size;
     cache_.eraseFrom(count);
+}
+
+void PageFile::takeOwnContent() {
+    if (!ownContentPending_) return;
+    // The handle is on the shared content: closed before the copy takes the
+    // name, and opened again on the copy.
+    std::string reason;
+    file_.close(reason);
+    const bool own = SystemFile::giveOwnContent(path_, reason);
+    std::string why;
+    file_ = SystemFile::open(path_, SystemFile::Mode::ReadWrite, why);
+    if (!own) {
+        throw IoError("cannot give the file a content of its own (it has a second name): " + reason);
+    }
+    if (!file_.isOpen()) throw IoError("cannot open for writing: " + why);
+    ownContentPending_ = false;
 }
 
 void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
@@ -212,6 +228,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
         std::copy(bytes.begin(), bytes.end(),
                   memory_.begin() + static_cast<std::ptrdiff_t>(offset));
     } else {
+        takeOwnContent();
         for (size_t done = 0; done < bytes.size();) {
             std::string reason;
             const int64_t put = file_.writeAt(offset + done, bytes.subspan(done), reason);
@@ -235,6 +252,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>
         }
         return;
     }
+    takeOwnContent();
     size_t piece = 0;
     size_t within = 0;  // bytes of pieces[piece] already written
     uint64_t at = offset;

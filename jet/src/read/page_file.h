@@ -87,10 +87,16 @@ private:
     void readAt(uint64_t offset, std::span<uint8_t> out);
     void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
     void writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces);
+    // Before the first write of a file opened for writing: a file with a
+    // second name gets a content of its own (SystemFile::giveOwnContent).
+    // Raises IoError; the file stays shared then, and the next write tries
+    // again.
+    void takeOwnContent();
 
     std::string path_;
     OpenMode mode_;
     bool inMemory_ = false;
+    bool ownContentPending_ = false;  // opened for writing, not written yet
     std::vector<uint8_t> memory_;
     SystemFile file_;  // on disk
     uint64_t size_ = 0;

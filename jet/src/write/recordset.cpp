@@ -13,6 +13,9 @@
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/value_convert.h"
+#include "write/write_check.h"
+#include "read/page_file.h"
+#include "read/structure_check.h"
 #include "read/database_internals.h"
 
 namespace jet {
@@ -25,6 +28,10 @@ namespace jet {
 //   names, one after another);
 // - the usage maps of its memo and OLE columns, which are part of the
 //   definition;
+// - whether the file was checked for writing (write/write_check.h): the
+//   first write checks the whole file's maps and the table, each later one
+//   the file's length and its map of free pages again, and what it touches
+//   as it reads it;
 // - the data page the last record went to: the next record tries it first
 //   (the appender takes it only if it still is the table's and listed as
 //   having room, see TableAppender::preferPage), so that Update does not
@@ -45,6 +52,7 @@ struct Recordset::WriteCache {
     size_t nextName = 0;
     std::optional<std::vector<wr::LongValueMaps>> longValueMaps;
     uint32_t lastPage = 0;
+    bool fileChecked = false;
 
     std::optional<size_t> columnOf(std::string_view name) {
         for (size_t k = 0, at = nextName; k < names.size(); ++k, ++at) {
@@ -58,6 +66,18 @@ struct Recordset::WriteCache {
     }
 };
 
+void Recordset::checkBeforeWrite() {
+    if (!writeCache_) writeCache_ = std::make_shared<WriteCache>();
+    if (!writeCache_->fileChecked) {
+        wr::checkFileForWrite(*database_, {&definition_});
+        writeCache_->fileChecked = true;
+        return;
+    }
+    PageFile& file = DatabaseInternals::pages(*database_);
+    checkWholePages(file);
+    checkFreePageMapLength(file, database_->layout());
+}
+
 Status Recordset::deleteCurrent() {
     if (!isOpen()) return recordsetError("Delete", "the recordset is closed");
     if (lock_ == LockType::ReadOnly) return recordsetError("Delete", "the recordset is read-only");
@@ -65,6 +85,7 @@ Status Recordset::deleteCurrent() {
     if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
         wr::refuseUnwritableTable(definition_);
+        checkBeforeWrite();
         // The row's values give its index entries (a table without indexes
         // needs none of them).
         std::vector<Value> values;
@@ -126,7 +147,7 @@ Status Recordset::update() {
     RowLocation stored;
     try {
         wr::refuseUnwritableTable(definition_);
-        if (!writeCache_) writeCache_ = std::make_shared<WriteCache>();
+        checkBeforeWrite();
         wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
         if (!writeCache_->longValueMaps) writeCache_->longValueMaps = wr::readLongValueMaps(tx, definition_);
         wr::TableAppender appender(tx, definition_, *writeCache_->longValueMaps);
