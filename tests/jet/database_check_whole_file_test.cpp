@@ -169,8 +169,39 @@ TEST(DatabaseCheckWholeFile, IndexTreesPageByPage) {
     runCases(intact, cases);
 }
 
-// The engine's own layout: every child named by an entry, tail 0.
-TEST(DatabaseCheckWholeFile, IndexTreesOfTheEnginesLayout) {
+// A node page as files of ours written before the engine took Access's
+// layout hold it: the tail's child named by one more entry (its last
+// entry and its page), the tail 0. The node's entries fit without a
+// shared prefix, as a root above a few leaves does.
+void giveNodeTheOlderLayout(Bytes& b, uint32_t node) {
+    auto db = jet::Database::openMemory(b, "x.mdb");
+    ASSERT_TRUE(db.ok());
+    jet::PageFile& file = jet::DatabaseInternals::pages(**db);
+    const jet::IndexPage page(file.page(node), (*db)->layout());
+    ASSERT_NE(page.tailPage(), 0u);
+    const jet::IndexPage tail(file.page(page.tailPage()), (*db)->layout());
+    ASSERT_FALSE(tail.entries().empty());
+    const jet::IndexEntry& last = tail.entries().back();
+    Bytes entry(last.key.begin(), last.key.end());
+    for (int shift : {16, 8, 0}) entry.push_back(static_cast<uint8_t>(last.rowPage >> shift));
+    entry.push_back(last.rowSlot);
+    for (int shift : {24, 16, 8, 0}) entry.push_back(static_cast<uint8_t>(page.tailPage() >> shift));
+    const size_t base = size_t{node} * kPage;
+    const size_t free = b[base + 2] | (b[base + 3] << 8);
+    const size_t end = kPage - free;  // where the entries end
+    ASSERT_EQ(b[base + 24] | (b[base + 25] << 8), 0) << "no shared prefix";
+    std::copy(entry.begin(), entry.end(), b.begin() + static_cast<std::ptrdiff_t>(base + end));
+    const size_t bit = end + entry.size() - kFirstEntryOffset;
+    b[base + kBitmapOffset + bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
+    const size_t left = free - entry.size();
+    b[base + 2] = static_cast<uint8_t>(left);
+    b[base + 3] = static_cast<uint8_t>(left >> 8);
+    put32(b, base + kTailOffset, 0);
+}
+
+// The layout of files we wrote before: every child named by an entry,
+// tail 0.
+TEST(DatabaseCheckWholeFile, IndexTreesOfTheEnginesEarlierLayout) {
     const auto dir = std::filesystem::temp_directory_path() / "jet-check-engine-tree";
     std::filesystem::create_directories(dir);
     const std::string db = (dir / "t.mdb").string();
@@ -189,8 +220,9 @@ TEST(DatabaseCheckWholeFile, IndexTreesOfTheEnginesLayout) {
                                    jet_test::shellQuoted((dir / "rows.csv").string()))
                   .status,
               0);
-    const Bytes intact = jet_test::readBytes(db);
+    Bytes intact = jet_test::readBytes(db);
     std::filesystem::remove_all(dir);
+    giveNodeTheOlderLayout(intact, locateTree(intact).root);
     const Tree t = locateTree(intact);
     ASSERT_EQ(t.tail, 0u);
     ASSERT_GE(t.children.size(), 3u);
