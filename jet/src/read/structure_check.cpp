@@ -295,7 +295,10 @@ void checkFreePageMapLength(PageFile& file, const FormatLayout& layout) {
     }
     const uint64_t first = map.u32(1);
     const uint64_t end = file.pageCount();
-    for (size_t i = kInlineMapHeader; i < map.size(); ++i) {
+    // Only the bits of pages from the end on: those before it are pages the
+    // file has.
+    const size_t from = kInlineMapHeader + static_cast<size_t>(end > first ? (end - first) / 8 : 0);
+    for (size_t i = from; i < map.size(); ++i) {
         const uint8_t bits = map.u8(i);
         if (bits == 0xFF) continue;
         for (unsigned bit = 0; bit < 8; ++bit) {
