@@ -7,9 +7,11 @@
 // for the failures they share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -59,6 +61,21 @@ public:
     // Puts `from` in the place of `to`, replacing it.
     static bool rename(const std::string& from, const std::string& to, std::string& reason);
     static void remove(const std::string& path);
+    // The folder holding `path` records its entries (a file just created
+    // there) on the disk: fsync of the folder on POSIX; on Windows the
+    // file system keeps its folders itself.
+    static bool flushFolderOf(const std::string& path, std::string& reason);
+
+    // Faults for the crash tests, at the seam with the system: a hook asked
+    // before every write, truncate and flush of any SystemFile. It may let
+    // the call through, fail it (with the reason "Input/output error", as a
+    // failing disk gives) or, for a write, let only its first half through
+    // (a short write, as the system may make). The hook may also end the
+    // process itself. Not set outside tests.
+    enum class Operation { Write, Truncate, Flush };
+    enum class Fault { None, Fail, ShortWrite };
+    using FaultHook = Fault (*)(Operation);
+    static void setFaultHook(FaultHook hook) { faultHook_ = hook; }
 
     // A file with a second name (a hard link) gets a content of its own:
     // a copy under a hidden name beside it, flushed, renamed into its place.
@@ -67,6 +84,23 @@ public:
     static bool giveOwnContent(const std::string& path, std::string& reason);
 
 private:
+    static Fault faultAt(Operation operation) { return faultHook_ != nullptr ? faultHook_(operation) : Fault::None; }
+    static inline FaultHook faultHook_ = nullptr;
+    // The words of the failure a Fault::Fail stands for.
+    static constexpr const char* kFaultReason = "Input/output error";
+    // The first half of the bytes of pieces (a short write's part).
+    static std::vector<std::span<const uint8_t>> firstHalf(std::span<const std::span<const uint8_t>> pieces) {
+        size_t total = 0;
+        for (std::span<const uint8_t> piece : pieces) total += piece.size();
+        std::vector<std::span<const uint8_t>> half;
+        for (size_t left = total / 2; left > 0 && half.size() < pieces.size();) {
+            std::span<const uint8_t> piece = pieces[half.size()];
+            half.push_back(piece.first(std::min(piece.size(), left)));
+            left -= half.back().size();
+        }
+        return half;
+    }
+
 #ifdef _WIN32
     explicit SystemFile(void* handle) : handle_(handle) {}
     void* handle_ = nullptr;  // a HANDLE; null when closed

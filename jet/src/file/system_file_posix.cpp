@@ -76,6 +76,12 @@ int64_t SystemFile::readAt(uint64_t offset, std::span<uint8_t> out, std::string&
 }
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    if (fault == Fault::ShortWrite) bytes = bytes.first(bytes.size() / 2);
     for (;;) {
         errno = 0;
         const ssize_t put = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -87,6 +93,16 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
                             std::string& reason) {
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    std::vector<std::span<const uint8_t>> half;
+    if (fault == Fault::ShortWrite) {
+        half = firstHalf(pieces);
+        pieces = half;
+    }
     constexpr size_t kPiecesPerWrite = 64;
     iovec vectors[kPiecesPerWrite];
     const size_t count = std::min(pieces.size(), kPiecesPerWrite);
@@ -104,6 +120,10 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uin
 }
 
 bool SystemFile::truncate(uint64_t size, std::string& reason) {
+    if (faultAt(Operation::Truncate) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     errno = 0;
     if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
     reason = systemReason();
@@ -111,6 +131,10 @@ bool SystemFile::truncate(uint64_t size, std::string& reason) {
 }
 
 bool SystemFile::flush(std::string& reason) {
+    if (faultAt(Operation::Flush) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     errno = 0;
     if (::fsync(fd_) == 0) return true;
     reason = systemReason();
@@ -134,6 +158,21 @@ bool SystemFile::rename(const std::string& from, const std::string& to, std::str
 }
 
 void SystemFile::remove(const std::string& path) { ::unlink(path.c_str()); }
+
+bool SystemFile::flushFolderOf(const std::string& path, std::string& reason) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    errno = 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemReason();
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    if (!flushed) reason = systemReason();
+    ::close(fd);
+    return flushed;
+}
 
 bool SystemFile::giveOwnContent(const std::string& path, std::string& reason) {
     struct stat st {};
