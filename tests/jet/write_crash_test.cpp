@@ -70,9 +70,11 @@ struct FaultPlan {
     int failFlush = 0;     // this flush fails
 };
 FaultPlan plan;
+std::vector<SystemFile::Operation> seenOperations;  // so far, in order
 
 SystemFile::Fault faultHook(SystemFile::Operation operation) {
     ++plan.operations;
+    seenOperations.push_back(operation);
     if (plan.operations == plan.endBefore) _exit(0);
     if (operation == SystemFile::Operation::Flush && ++plan.flushes == plan.failFlush) return SystemFile::Fault::Fail;
     if (operation == SystemFile::Operation::Write && plan.operations == plan.shortWrite) {
@@ -85,6 +87,7 @@ class PlannedFaults {
 public:
     explicit PlannedFaults(FaultPlan p) {
         plan = p;
+        seenOperations.clear();
         SystemFile::setFaultHook(faultHook);
     }
     ~PlannedFaults() { SystemFile::setFaultHook(nullptr); }
@@ -162,8 +165,11 @@ std::vector<std::string> checkFindings(const std::string& db) {
 
 // Table T and the table list as the two independent readers print them.
 std::string theirView(const std::string& db) {
-    return "mdb-export:\n" + mdbExport(db, "T").out + mdbTables(db).out + "mdb-reader:\n" + mdbReader(db, "T").out +
-           mdbReader(db).out;
+    const Output exported = mdbExport(db, "T");
+    const Output read = mdbReader(db, "T");
+    const Output readTables = mdbReader(db);
+    return "mdb-export:\n" + exported.out + exported.err + mdbTables(db).out + "mdb-reader:\n" + read.out + read.err +
+           readTables.out + readTables.err;
 }
 
 // The two states a cut-off operation may leave, each as the readers see it
@@ -206,7 +212,7 @@ protected:
         if (child == 0) {
             SystemFile::setFaultHook(faultHook);
             plan = p;
-            s.run(db);
+            (void)s.run(db);
             _exit(3);
         }
         int status = 0;
@@ -224,23 +230,26 @@ TEST_F(JetWriteCrash, EveryWriteOfACommitLeavesTheFileAsBeforeOrAsAfter) {
         SCOPED_TRACE(s.name);
         const Outcome before = outcomeOf(freshCopy("before.mdb"));
         const std::string done = freshCopy("after.mdb");
-        int operations = 0;
+        std::vector<SystemFile::Operation> operations;
         {
             PlannedFaults counting({});
             ASSERT_TRUE(s.run(done));
-            operations = plan.operations;
+            operations = seenOperations;
         }
         const Outcome after = outcomeOf(done);
         ASSERT_NE(before.ours, after.ours);
-        for (int n = 1; n <= operations; ++n) {
+        for (int n = 1; n <= static_cast<int>(operations.size()); ++n) {
             for (bool torn : {false, true}) {
+                if (torn && operations[static_cast<size_t>(n - 1)] != SystemFile::Operation::Write) continue;
                 SCOPED_TRACE("ended before operation " + std::to_string(torn ? n + 1 : n) +
                              (torn ? ", operation " + std::to_string(n) + " written half way" : ""));
-                const std::string db = cutOff(s, torn ? FaultPlan{.endBefore = n + 1, .shortWrite = n}
-                                                      : FaultPlan{.endBefore = n});
+                FaultPlan cut;
+                cut.endBefore = torn ? n + 1 : n;
+                cut.shortWrite = torn ? n : 0;
+                const std::string db = cutOff(s, cut);
                 const std::string seen = ourView(db);
                 const bool asBefore = seen == before.ours;
-                EXPECT_TRUE(asBefore || seen == after.ours) << seen;
+                EXPECT_TRUE(asBefore || seen == after.ours) << firstDifference(after.ours, seen);
                 EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
                 {
                     auto reopened = jet::Database::open(db, jet::OpenMode::ReadWrite);
@@ -249,9 +258,11 @@ TEST_F(JetWriteCrash, EveryWriteOfACommitLeavesTheFileAsBeforeOrAsAfter) {
                 }
                 EXPECT_FALSE(std::filesystem::exists(jet::RollbackJournal::pathFor(db)));
                 const Outcome& expected = asBefore ? before : after;
-                EXPECT_EQ(ourView(db), expected.ours);
-                if (!torn) EXPECT_EQ(theirView(db), expected.theirs);
-                EXPECT_EQ(furtherImport(db), expected.furtherImport);
+                EXPECT_EQ(firstDifference(expected.ours, ourView(db)), "");
+                if (!torn) {
+                    EXPECT_EQ(firstDifference(expected.theirs, theirView(db)), "");
+                }
+                EXPECT_EQ(firstDifference(expected.furtherImport, furtherImport(db)), "");
                 EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
             }
         }
@@ -276,13 +287,17 @@ TEST_F(JetWriteCrash, ARefusedFlushFailsTheImportAndLeavesTheFileAsBefore) {
         const std::string db = freshCopy("cut.mdb");
         jet::Status s;
         {
-            PlannedFaults faults({.failFlush = static_cast<int>(k + 1)});
+            FaultPlan failing;
+            failing.failFlush = static_cast<int>(k + 1);
+            PlannedFaults faults(failing);
             s = importRows(db, rowsCsv(100, 90));
         }
         ASSERT_FALSE(s);
         EXPECT_EQ(s.error().kind(), jet::ErrorKind::Io);
         EXPECT_EQ(s.error().message(), cases[k].second);
-        if (k + 1 < std::size(cases)) EXPECT_EQ(ourView(db), before);
+        if (k + 1 < std::size(cases)) {
+            EXPECT_EQ(firstDifference(before, ourView(db)), "");
+        }
         EXPECT_FALSE(std::filesystem::exists(journal));
         EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
         EXPECT_TRUE(importRows(db, rowsCsv(200, 3)));

@@ -123,8 +123,8 @@ bool WriteTransaction::spillNewPages() {
     if (dirty_.lower_bound(originalCount_) == dirty_.end()) return false;
     // The file grows: the journal keeps its length first.
     if (!journaled_) {
-        file_.journalCommit(originalLength_, {}, flush_);
         journaled_ = true;
+        file_.journalCommit(originalLength_, {}, flush_);
     }
     // Runs of consecutive pages go out together.
     std::vector<std::span<const uint8_t>> run;
@@ -163,8 +163,8 @@ void WriteTransaction::commit() {
             std::vector<JournalPage> before;
             before.reserve(order.size());
             for (const Pending& p : order) before.push_back({p.number, p.page->before.bytes()});
+            journaled_ = true;  // a journal written part way is invalidated too
             file_.journalCommit(originalLength_, before, flush_);
-            journaled_ = true;
             size_t marks = 0;
             while (marks < order.size() && order[marks].step == kMarkInUseStep) ++marks;
             writeInOrder(order, 0, marks, written);
