@@ -303,6 +303,20 @@ TEST_F(JetWriteCrash, ARefusedFlushFailsTheImportAndLeavesTheFileAsBefore) {
         EXPECT_TRUE(importRows(db, rowsCsv(200, 3)));
     }
 }
+
+// A new file in the place of one whose commit was cut off does not get the
+// old file's pages back from its journal.
+TEST_F(JetWriteCrash, ANewFileInThePlaceOfACutOffOneLeavesItsJournalBehind) {
+    FaultPlan cut;
+    cut.endBefore = 4;  // after the journal and page 1
+    const std::string db = cutOff(kScenarios[0], cut);
+    ASSERT_TRUE(std::filesystem::exists(jet::RollbackJournal::pathFor(db)));
+    ASSERT_EQ(jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(jet::RollbackJournal::pathFor(db)));
+    ASSERT_TRUE(importRows(db, "Name,Note\n\"first\",\"x\"\n"));
+    EXPECT_EQ(ourView(db), "table T\nID,Name,Note\n1,\"first\",\"x\"\n");
+    EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
+}
 #endif
 
 }  // namespace
