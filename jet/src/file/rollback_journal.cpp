@@ -39,28 +39,38 @@ uint64_t getU64(const uint8_t* at) {
 }
 
 // A 64-bit checksum that finds a journal cut short (a page half old, half
-// new). Four lanes over 32-byte blocks, so that a page costs little in
-// every Update of a recordset.
+// new): Fletcher's two running sums over 64-bit words, in four lanes, so
+// that a page costs little in every Update of a recordset; the sums of each
+// piece mixed into the value at its end.
 class Checksum {
 public:
     void add(std::span<const uint8_t> bytes) {
-        uint64_t lanes[4] = {1, 2, 3, 4};
+        uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;  // the sums of each lane's words
+        uint64_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;  // the sums of those sums
+        const uint8_t* at = bytes.data();
         size_t i = 0;
         for (; i + 32 <= bytes.size(); i += 32) {
-            for (int k = 0; k < 4; ++k) {
-                uint64_t word;
-                std::memcpy(&word, bytes.data() + i + 8 * k, 8);
-                lanes[k] = mix(lanes[k] ^ word);
-            }
+            a0 += word(at + i);
+            a1 += word(at + i + 8);
+            a2 += word(at + i + 16);
+            a3 += word(at + i + 24);
+            b0 += a0;
+            b1 += a1;
+            b2 += a2;
+            b3 += a3;
         }
-        uint64_t tail = bytes.size();
-        for (; i < bytes.size(); ++i) tail = mix(tail ^ bytes[i]);
-        for (uint64_t lane : lanes) value_ = mix(value_ ^ lane);
-        value_ = mix(value_ ^ tail);
+        for (; i < bytes.size(); ++i) a0 = mix(a0 ^ at[i]);
+        for (uint64_t sum : {a0, b0, a1, b1, a2, b2, a3, b3}) value_ = mix(value_ ^ sum);
+        value_ = mix(value_ ^ bytes.size());
     }
     uint64_t value() const { return value_; }
 
 private:
+    static uint64_t word(const uint8_t* at) {
+        uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    }
     static uint64_t mix(uint64_t h) {
         h *= 0x9E3779B97F4A7C15ull;
         return h ^ (h >> 31);
@@ -128,6 +138,7 @@ void RollbackJournal::record(uint64_t length, uint32_t pageSize, std::span<const
         if (!file_.isOpen()) throw IoError("cannot create the rollback journal " + path_ + ": " + reason);
         created = true;
     }
+    mapFor(kHeaderSize + pages.size() * (kEntryHeaderSize + size_t{pageSize}));
     std::array<uint8_t, kHeaderSize> header{};
     std::copy(kMagic.begin(), kMagic.end(), header.begin());
     putU32(&header[8], pageSize);
@@ -149,11 +160,11 @@ void RollbackJournal::record(uint64_t length, uint32_t pageSize, std::span<const
     putU64(&header[kChecksumAt], checksum.value());
     if (valid_) {
         // The valid header stays until the entries are all there.
-        writeAll(kHeaderSize, std::span(pieces).subspan(1));
+        store(kHeaderSize, std::span(pieces).subspan(1));
         if (flushed) flush();
-        writeAll(0, std::span(pieces).first(1));
+        store(0, std::span(pieces).first(1));
     } else {
-        writeAll(0, pieces);
+        store(0, pieces);
     }
     valid_ = true;
     if (flushed) {
@@ -169,40 +180,43 @@ void RollbackJournal::invalidate(bool flushed) {
     if (!file_.isOpen()) return;
     const std::array<uint8_t, kMagic.size()> zeros{};
     const std::span<const uint8_t> piece(zeros);
-    writeAll(0, std::span(&piece, 1));
+    store(0, std::span(&piece, 1));
     valid_ = false;
     if (flushed) flush();
 }
 
 void RollbackJournal::remove() {
     if (!file_.isOpen()) return;
+    view_ = SystemFile::Mapping();
     std::string reason;
     const bool closed = file_.close(reason);
     SystemFile::remove(path_);
     if (!closed) throw IoError("cannot close the rollback journal " + path_ + ": " + reason);
 }
 
-void RollbackJournal::writeAll(uint64_t offset, std::span<const std::span<const uint8_t>> pieces) {
-    std::vector<std::span<const uint8_t>> left(pieces.begin(), pieces.end());
-    size_t first = 0;
-    while (first < left.size()) {
-        std::string reason;
-        const int64_t put = file_.writeAt(offset, std::span(left).subspan(first), reason);
-        if (put <= 0) throw IoError("cannot write the rollback journal " + path_ + ": " + reason);
-        offset += static_cast<uint64_t>(put);
-        for (auto rest = static_cast<size_t>(put); rest > 0;) {
-            const size_t take = std::min(rest, left[first].size());
-            left[first] = left[first].subspan(take);
-            rest -= take;
-            if (left[first].empty()) ++first;
-        }
-        while (first < left.size() && left[first].empty()) ++first;
+void RollbackJournal::mapFor(size_t size) {
+    // Room for a few pages at first; twice what is needed when it grows.
+    constexpr size_t kFirstSize = 64 * 1024;
+    if (view_.size() >= size) return;
+    const size_t wanted = std::max(kFirstSize, view_.size() == 0 ? size : 2 * size);
+    view_ = SystemFile::Mapping();
+    std::string reason;
+    view_ = file_.map(wanted, reason);
+    if (view_.size() == 0) throw IoError("cannot map the rollback journal " + path_ + ": " + reason);
+}
+
+void RollbackJournal::store(size_t offset, std::span<const std::span<const uint8_t>> pieces) {
+    std::string reason;
+    if (!view_.store(offset, pieces, reason)) {
+        throw IoError("cannot write the rollback journal " + path_ + ": " + reason);
     }
 }
 
 void RollbackJournal::flush() {
     std::string reason;
-    if (!file_.flush(reason)) throw IoError("cannot flush the rollback journal " + path_ + " to disk: " + reason);
+    if (!view_.flush(reason) || !file_.flush(reason)) {
+        throw IoError("cannot flush the rollback journal " + path_ + " to disk: " + reason);
+    }
 }
 
 }  // namespace jet

@@ -73,11 +73,14 @@ public:
     void remove();
 
 private:
-    void writeAll(uint64_t offset, std::span<const std::span<const uint8_t>> pieces);
+    // The mapping made (or made again, larger) to hold `size` bytes.
+    void mapFor(size_t size);
+    void store(size_t offset, std::span<const std::span<const uint8_t>> pieces);
     void flush();
 
     std::string path_;
     SystemFile file_;
+    SystemFile::Mapping view_;
     bool valid_ = false;
 };
 

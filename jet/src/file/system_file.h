@@ -52,6 +52,40 @@ public:
     int64_t writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
                     std::string& reason);
     bool truncate(uint64_t size, std::string& reason);
+
+    // The file's first bytes in memory, shared with the file: what is
+    // stored there is the file's content for every process at once (it
+    // survives the death of this one without a system call per store) and
+    // reaches the disk at flush(). Released before the file is closed.
+    class Mapping {
+    public:
+        Mapping() = default;
+        ~Mapping();
+        Mapping(Mapping&& other) noexcept;
+        Mapping& operator=(Mapping&& other) noexcept;
+        Mapping(const Mapping&) = delete;
+        Mapping& operator=(const Mapping&) = delete;
+
+        size_t size() const { return size_; }
+        // The pieces one after another from the offset (within the size);
+        // a store as the fault hook sees a write. False with the reason.
+        bool store(size_t offset, std::span<const std::span<const uint8_t>> pieces, std::string& reason);
+        // What was stored reaches the disk (the file's flush follows it;
+        // the fault hook sees that one).
+        bool flush(std::string& reason);
+
+    private:
+        friend class SystemFile;
+        void release();
+        uint8_t* address_ = nullptr;
+        size_t size_ = 0;
+#ifdef _WIN32
+        void* section_ = nullptr;  // the file mapping object's HANDLE
+#endif
+    };
+    // Maps the first `size` bytes, growing the file to that size when it is
+    // shorter. An empty mapping with the reason on failure.
+    Mapping map(size_t size, std::string& reason);
     // Everything written reaches the disk.
     bool flush(std::string& reason);
     // Closes the file; false with the reason when the system reports a

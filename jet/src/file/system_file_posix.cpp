@@ -1,6 +1,7 @@
 #include "file/system_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -126,6 +127,37 @@ bool SystemFile::truncate(uint64_t size, std::string& reason) {
     }
     errno = 0;
     if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
+    reason = systemReason();
+    return false;
+}
+
+SystemFile::Mapping SystemFile::map(size_t size, std::string& reason) {
+    Mapping mapping;
+    struct stat st {};
+    errno = 0;
+    if (::fstat(fd_, &st) != 0 || (static_cast<uint64_t>(st.st_size) < size && !truncate(size, reason))) {
+        if (errno != 0) reason = systemReason();
+        return mapping;
+    }
+    void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (address == MAP_FAILED) {
+        reason = systemReason();
+        return mapping;
+    }
+    mapping.address_ = static_cast<uint8_t*>(address);
+    mapping.size_ = size;
+    return mapping;
+}
+
+void SystemFile::Mapping::release() {
+    if (address_ != nullptr) ::munmap(address_, size_);
+    address_ = nullptr;
+    size_ = 0;
+}
+
+bool SystemFile::Mapping::flush(std::string& reason) {
+    errno = 0;
+    if (address_ == nullptr || ::msync(address_, size_, MS_SYNC) == 0) return true;
     reason = systemReason();
     return false;
 }

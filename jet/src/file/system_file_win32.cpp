@@ -233,6 +233,42 @@ bool SystemFile::truncate(uint64_t size, std::string& reason) {
     return false;
 }
 
+SystemFile::Mapping SystemFile::map(size_t size, std::string& reason) {
+    Mapping mapping;
+    const auto wanted = static_cast<uint64_t>(size);
+    HANDLE section = CreateFileMappingW(handleOf(handle_), nullptr, PAGE_READWRITE,
+                                        static_cast<DWORD>(wanted >> 32),
+                                        static_cast<DWORD>(wanted & 0xFFFFFFFFu), nullptr);
+    if (section == nullptr) {
+        reason = lastReason();
+        return mapping;
+    }
+    void* address = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size);
+    if (address == nullptr) {
+        reason = lastReason();
+        CloseHandle(section);
+        return mapping;
+    }
+    mapping.address_ = static_cast<uint8_t*>(address);
+    mapping.size_ = size;
+    mapping.section_ = section;
+    return mapping;
+}
+
+void SystemFile::Mapping::release() {
+    if (address_ != nullptr) UnmapViewOfFile(address_);
+    if (section_ != nullptr) CloseHandle(handleOf(section_));
+    address_ = nullptr;
+    section_ = nullptr;
+    size_ = 0;
+}
+
+bool SystemFile::Mapping::flush(std::string& reason) {
+    if (address_ == nullptr || FlushViewOfFile(address_, size_)) return true;
+    reason = lastReason();
+    return false;
+}
+
 bool SystemFile::flush(std::string& reason) {
     if (faultAt(Operation::Flush) == Fault::Fail) {
         reason = kFaultReason;
