@@ -2,7 +2,8 @@
 // import, an add-tables, a recordset's Update or Delete) on a copy of a
 // file and ends itself at the Nth write, truncate or flush of any file,
 // where a crash or a kill would end it; or lets that write through half
-// way first (a write cut short). For every N, the file then reads as
+// way first (a write cut short); or at the operation's end without closing
+// the database. For every N, the file then reads as
 // before the operation or as after it: through our reader before and
 // after the next read-write open, for `checkDatabase`, and, once our
 // engine opened it again, for mdb-export and mdb-reader; a further import
@@ -205,8 +206,10 @@ protected:
         return copy;
     }
 
-    // Runs the operation on a copy in a child that ends as the plan says.
-    std::string cutOff(const Scenario& s, FaultPlan p) const {
+    // Runs the operation on a copy in a child that ends as the plan says
+    // (or, planned past its last write, at its end without closing
+    // anything).
+    std::string cutOff(const Scenario& s, FaultPlan p, bool runsToItsEnd = false) const {
         const std::string db = freshCopy("cut.mdb");
         const pid_t child = fork();
         if (child == 0) {
@@ -217,7 +220,8 @@ protected:
         }
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end at the planned write";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (runsToItsEnd ? 3 : 0))
+            << "the child did not end where planned";
         return db;
     }
 
@@ -238,18 +242,25 @@ TEST_F(JetWriteCrash, EveryWriteOfACommitLeavesTheFileAsBeforeOrAsAfter) {
         }
         const Outcome after = outcomeOf(done);
         ASSERT_NE(before.ours, after.ours);
-        for (int n = 1; n <= static_cast<int>(operations.size()); ++n) {
+        const int count = static_cast<int>(operations.size());
+        for (int n = 1; n <= count + 1; ++n) {
             for (bool torn : {false, true}) {
-                if (torn && operations[static_cast<size_t>(n - 1)] != SystemFile::Operation::Write) continue;
+                if (torn && (n > count || operations[static_cast<size_t>(n - 1)] != SystemFile::Operation::Write)) {
+                    continue;
+                }
                 SCOPED_TRACE("ended before operation " + std::to_string(torn ? n + 1 : n) +
                              (torn ? ", operation " + std::to_string(n) + " written half way" : ""));
                 FaultPlan cut;
                 cut.endBefore = torn ? n + 1 : n;
                 cut.shortWrite = torn ? n : 0;
-                const std::string db = cutOff(s, cut);
+                const std::string db = cutOff(s, cut, n > count);
                 const std::string seen = ourView(db);
                 const bool asBefore = seen == before.ours;
                 EXPECT_TRUE(asBefore || seen == after.ours) << firstDifference(after.ours, seen);
+                // What returned holds, closed or not.
+                if (n > count) {
+                    EXPECT_EQ(firstDifference(after.ours, seen), "");
+                }
                 EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
                 {
                     auto reopened = jet::Database::open(db, jet::OpenMode::ReadWrite);
