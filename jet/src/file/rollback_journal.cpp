@@ -131,12 +131,11 @@ std::optional<JournalContent> RollbackJournal::read(const std::string& path) {
 
 void RollbackJournal::record(uint64_t length, uint32_t pageSize, std::span<const JournalPage> pages,
                              bool flushed) {
-    bool created = false;
     if (!file_.isOpen()) {
         std::string reason;
         file_ = SystemFile::create(path_, reason);
         if (!file_.isOpen()) throw IoError("cannot create the rollback journal " + path_ + ": " + reason);
-        created = true;
+        folderFlushed_ = false;
     }
     mapFor(kHeaderSize + pages.size() * (kEntryHeaderSize + size_t{pageSize}));
     std::array<uint8_t, kHeaderSize> header{};
@@ -170,9 +169,10 @@ void RollbackJournal::record(uint64_t length, uint32_t pageSize, std::span<const
     if (flushed) {
         flush();
         std::string reason;
-        if (created && !SystemFile::flushFolderOf(path_, reason)) {
+        if (!folderFlushed_ && !SystemFile::flushFolderOf(path_, reason)) {
             throw IoError("cannot flush the folder of the rollback journal " + path_ + " to disk: " + reason);
         }
+        folderFlushed_ = true;
     }
 }
 
@@ -199,6 +199,18 @@ void RollbackJournal::mapFor(size_t size) {
     constexpr size_t kFirstSize = 64 * 1024;
     if (view_.size() >= size) return;
     const size_t wanted = std::max(kFirstSize, view_.size() == 0 ? size : 2 * size);
+    // The bytes are written before they are mapped: a file grown without
+    // them has no room on the disk yet, and a store into it on a full disk
+    // would end the process (SIGBUS, EXCEPTION_IN_PAGE_ERROR) instead of
+    // failing the commit.
+    static const std::vector<uint8_t> zeros(kFirstSize, 0);
+    for (size_t at = view_.size(); at < wanted;) {
+        const std::span<const uint8_t> piece(zeros.data(), std::min(zeros.size(), wanted - at));
+        std::string reason;
+        const int64_t put = file_.writeAt(at, piece, reason);
+        if (put <= 0) throw IoError("cannot write the rollback journal " + path_ + ": " + reason);
+        at += static_cast<size_t>(put);
+    }
     view_ = SystemFile::Mapping();
     std::string reason;
     view_ = file_.map(wanted, reason);

@@ -82,6 +82,7 @@ private:
     SystemFile file_;
     SystemFile::Mapping view_;
     bool valid_ = false;
+    bool folderFlushed_ = false;  // its folder holds its name on the disk
 };
 
 }  // namespace jet
