@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 
@@ -29,6 +31,8 @@
 #include "jet/database.h"
 #include "jet/database_check.h"
 #include "jet/recordset.h"
+#include "read/database_internals.h"
+#include "write/transaction.h"
 #include "write_test_support.h"
 
 namespace {
@@ -312,6 +316,73 @@ TEST_F(JetWriteCrash, ARefusedFlushFailsTheImportAndLeavesTheFileAsBefore) {
         EXPECT_FALSE(std::filesystem::exists(journal));
         EXPECT_EQ(checkFindings(db), std::vector<std::string>{});
         EXPECT_TRUE(importRows(db, rowsCsv(200, 3)));
+    }
+}
+
+// What a reader that does not know the journal (Access) finds in a file
+// whose commit was cut off: page 1 marks pages in use before any page of
+// the commit goes out, and marks pages free after every other page.
+TEST_F(JetWriteCrash, PageOneMarksPagesInUseFirstAndFreeLast) {
+    const std::vector<uint8_t> original = [&] {
+        std::ifstream in(base, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    constexpr size_t kPage = 4096;
+    // A data page of a table; the bytes of page 1's map of free pages (its
+    // one row: a type byte, the first page, then the bits) that hold the
+    // first pages (in use) and the last (past the end of the file: free).
+    uint32_t dataPage = 0;
+    for (uint32_t p = 2; p * kPage < original.size() && dataPage == 0; ++p) {
+        if (original[p * kPage] == 0x01 && original[p * kPage + 4] != 0) dataPage = p;
+    }
+    ASSERT_NE(dataPage, 0u);
+    const size_t mapRow = kPage + (original[kPage + 14] | (original[kPage + 15] & 0x1F) << 8);
+    const size_t firstPagesByte = mapRow + 5;
+    const size_t lastPagesByte = 2 * kPage - 1;
+    struct Case {
+        const char* name;
+        size_t at;  // the byte of page 1 changed
+        uint8_t after;
+        bool pageOneFirst;
+    };
+    const Case cases[] = {
+        {"marks pages in use", lastPagesByte, static_cast<uint8_t>(original[lastPagesByte] & 0xF0), true},
+        {"marks pages free", firstPagesByte, static_cast<uint8_t>(original[firstPagesByte] | 0xF0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.after, original[c.at]) << "a map byte with the bits to change";
+        const Scenario commit{c.name, [&](const std::string& db) -> jet::Status {
+                                  auto opened = jet::Database::open(db, jet::OpenMode::ReadWrite);
+                                  if (!opened) return opened.error();
+                                  jet::wr::WriteTransaction tx(jet::DatabaseInternals::pages(**opened),
+                                                               (*opened)->layout());
+                                  tx.modify(1).bytes().setU8(c.at - kPage, c.after);
+                                  tx.modify(dataPage).bytes().setU8(kPage - 1, 0x5A);
+                                  tx.commit();
+                                  return {};
+                              }};
+        int operations = 0;
+        {
+            PlannedFaults counting({});
+            ASSERT_TRUE(commit.run(freshCopy("counted.mdb")));
+            operations = static_cast<int>(seenOperations.size());
+        }
+        int pageOneSeenAlone = 0;
+        int dataSeenAlone = 0;
+        for (int n = 1; n <= operations; ++n) {
+            FaultPlan cut;
+            cut.endBefore = n;
+            const std::string db = cutOff(commit, cut);
+            std::ifstream in(db, std::ios::binary);
+            const std::vector<uint8_t> left(std::istreambuf_iterator<char>(in), {});
+            const bool pageOneWritten = left[c.at] == c.after;
+            const bool dataWritten = left[dataPage * kPage + kPage - 1] == 0x5A;
+            pageOneSeenAlone += pageOneWritten && !dataWritten;
+            dataSeenAlone += dataWritten && !pageOneWritten;
+        }
+        EXPECT_EQ(dataSeenAlone > 0, !c.pageOneFirst);
+        EXPECT_EQ(pageOneSeenAlone > 0, c.pageOneFirst);
     }
 }
 
