@@ -141,7 +141,7 @@ Expected<Recordset> Database::openRecordset(std::string_view table, LockType loc
 
 Status Database::close() {
     try {
-        file_->flush();
+        file_->close();
         return {};
     } catch (const JetError& e) {
         return errorFrom(e);

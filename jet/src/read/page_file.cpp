@@ -37,7 +37,41 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
     if (ec) {
         return Error(ErrorKind::Io, path, "", "cannot read its size: " + ec.message());
     }
+    try {
+        std::optional<JournalContent> journal = RollbackJournal::read(file->journal_.path());
+        if (mode == OpenMode::ReadWrite) {
+            if (journal) file->undoInterruptedCommit(*journal);
+            SystemFile::remove(file->journal_.path());
+        } else if (journal) {
+            file->readThrough(std::move(*journal));
+        }
+    } catch (const IoError& e) {
+        return Error(ErrorKind::Io, path, "", e.what());
+    }
     return file;
+}
+
+void PageFile::undoInterruptedCommit(const JournalContent& journal) {
+    const std::string journalPath = journal_.path();
+    try {
+        for (const auto& [number, bytes] : journal.pages) {
+            writeAt(uint64_t{number} * journal.pageSize, bytes);
+        }
+        std::string reason;
+        if (!file_.truncate(journal.length, reason)) throw IoError("cannot shorten the file: " + reason);
+        size_ = journal.length;
+        flush();
+    } catch (const IoError& e) {
+        throw IoError("cannot undo the interrupted commit its rollback journal " + journalPath +
+                      " records: " + e.what());
+    }
+}
+
+void PageFile::readThrough(JournalContent journal) {
+    for (auto& [number, bytes] : journal.pages) {
+        readOver_[uint64_t{number} * journal.pageSize] = std::move(bytes);
+    }
+    size_ = journal.length;
 }
 
 Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
@@ -59,7 +93,15 @@ std::unique_ptr<PageFile> PageFile::fromMemory(std::vector<uint8_t> bytes, std::
     return file;
 }
 
-PageFile::~PageFile() = default;
+PageFile::~PageFile() {
+    if (journal_.valid()) return;  // left to the next open
+    try {
+        journal_.remove();
+    } catch (const IoError&) {
+        // the file is closed all the same; an invalidated journal left
+        // behind counts for nothing
+    }
+}
 
 void PageFile::setPageSize(uint32_t pageSize) {
     pageSize_ = pageSize;
@@ -157,7 +199,38 @@ uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
 }
 
 void PageFile::flush() {
-    // Every write has reached the system when writePage returned.
+    if (inMemory_ || !writable()) return;
+    std::string reason;
+    if (!file_.flush(reason)) throw IoError("cannot flush the file to disk: " + reason);
+}
+
+void PageFile::journalCommit(uint64_t length, std::span<const JournalPage> pages, CommitFlush flush) {
+    if (inMemory_) return;
+    refuseAfterFailedUndo();
+    journal_.record(length, pageSize_, pages, flush == CommitFlush::EachCommit);
+}
+
+void PageFile::endCommit(CommitFlush flush) {
+    if (inMemory_ || !journal_.valid()) return;
+    journal_.invalidate(flush == CommitFlush::EachCommit);
+}
+
+void PageFile::leaveCommitToNextOpen(const std::string& cause) { undoPending_ = cause; }
+
+void PageFile::refuseAfterFailedUndo() const {
+    if (!undoPending_.empty()) {
+        throw IoError("an earlier commit failed and could not be undone (" + undoPending_ +
+                      "); opening the file again undoes it");
+    }
+}
+
+void PageFile::close() {
+    if (inMemory_ || !file_.isOpen()) return;
+    flush();
+    if (!journal_.valid()) journal_.remove();
+    std::string reason;
+    if (!file_.close(reason)) throw IoError("cannot close the file: " + reason);
+    refuseAfterFailedUndo();
 }
 
 void PageFile::truncatePages(uint32_t count) {
@@ -217,6 +290,20 @@ void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
                           (got == 0 ? std::string("the file ends early") : reason));
         }
         done += static_cast<size_t>(got);
+    }
+    if (!readOver_.empty()) readOverJournal(offset, out);
+}
+
+void PageFile::readOverJournal(uint64_t offset, std::span<uint8_t> out) const {
+    const uint64_t end = offset + out.size();
+    auto it = readOver_.upper_bound(offset);
+    if (it != readOver_.begin()) --it;
+    for (; it != readOver_.end() && it->first < end; ++it) {
+        const uint64_t from = std::max(offset, it->first);
+        const uint64_t to = std::min<uint64_t>(end, it->first + it->second.size());
+        if (from >= to) continue;
+        std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(from - it->first), to - from,
+                    out.begin() + static_cast<std::ptrdiff_t>(from - offset));
     }
 }
 

@@ -1,6 +1,8 @@
 // The write operations of Recordset: Delete of the current record, and
 // AddNew / set fields / Update. Each stored change is one write transaction
-// on the file, committed before the call returns.
+// on the file, committed before the call returns; it survives the death of
+// the process from then on, and reaches the disk when the database is
+// closed (a flush per record would cost more than the record).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -94,7 +96,8 @@ Status Recordset::deleteCurrent() {
             if (!current) return current.error();
             values = std::move(*current);
         }
-        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout(),
+                                CommitFlush::AtClose);
         wr::IndexUpdater indexes(tx, definition_);
         indexes.remove(values, currentLocation());
         wr::deleteRowAt(tx, definition_, currentLocation());
@@ -148,7 +151,8 @@ Status Recordset::update() {
     try {
         wr::refuseUnwritableTable(definition_);
         checkBeforeWrite();
-        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout(),
+                                CommitFlush::AtClose);
         if (!writeCache_->longValueMaps) writeCache_->longValueMaps = wr::readLongValueMaps(tx, definition_);
         wr::TableAppender appender(tx, definition_, *writeCache_->longValueMaps);
         appender.preferPage(writeCache_->lastPage);
