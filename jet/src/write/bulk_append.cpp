@@ -1,5 +1,6 @@
 #include "write/bulk_append.h"
 
+#include "read/code_page.h"
 #include "read/data_page.h"
 #include "read/structure_check.h"
 #include "read/usage_map.h"
@@ -20,7 +21,8 @@ TableDefinition checkedForAppend(PageFile& file, const FormatLayout& layout, Tab
     checkWholePages(file);
     checkDefinition(file, layout, definition);
     checkDataPageClaims(file, layout, definition, definition.freeMap, "free space map");
-    DataPageCheck rows(file, layout, definition);
+    // The writer opens only Jet 4 files, whose texts are UTF-16.
+    DataPageCheck rows(file, RowFormat{layout, CodePage::windows1252()}, definition);
     for (uint32_t number : readUsageMap(file, layout, definition.freeMap)) {
         rows.check(DataPage(file.page(number), layout));
     }

@@ -7,6 +7,7 @@
 #include "jet/error.h"
 #include "jet/format.h"
 #include "write/mutable_byte_view.h"
+#include "read/row_decoder.h"
 #include "read/text_codec.h"
 
 namespace jet::wr {
@@ -153,7 +154,8 @@ void RowPacker::encodeCell(Cell& cell, const Value& value) {
             }
             if (!utf8ToUtf16Units(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
             refuseLongerText(column, units_.size());
-            if (!appendJet4Text(units_, column.compressedUnicode, maxCompressedBytes(column), data_)) {
+            if (!appendJet4Text(units_, column.compressedUnicode, compressionMarkCounts(column), maxCompressedBytes(column),
+                                data_)) {
                 refuse(column, "a text that begins with U+FEFF cannot hold U+0000 or a character "
                                "ending in 00 (U+0100, U+4E00...): it would not read back as written");
             }
