@@ -28,7 +28,7 @@ int writeRank(uint32_t number, const std::vector<uint8_t>& page, const FormatLay
 
 WriteTransaction::WriteTransaction(PageFile& file, const FormatLayout& layout)
     : file_(file), layout_(layout), originalCount_(file.pageCount()), nextPage_(file.pageCount()) {
-    if (!file.writable()) throw IoError("the file is open read-only");
+    if (!file.writable()) throw UsageError("the file is open read-only");
 }
 
 WriteTransaction::~WriteTransaction() {
