@@ -146,10 +146,6 @@ TEST(RowDecoder, FixedDataPastTheRowIsAnError) {
     EXPECT_EQ(decode(jet::JetVersion::Jet4, table, row)[0].asLong(), 0x04030201);
 }
 
-}  // namespace
-
-namespace {
-
 // FF FE at a Jet 4 text's start marks compressed text in a column with the
 // compression flag and in every memo column (Access compresses memos
 // whatever the flag); in a text column without the flag it is U+FEFF.

@@ -64,10 +64,6 @@ TEST(TextCodec, Utf8ToUtf16RoundTrip) {
     EXPECT_EQ(jet::utf16ToUtf8(jet::utf8ToUtf16("\xFF" "b")), "\uFFFDb");
 }
 
-}  // namespace
-
-namespace {
-
 // A text beginning with U+FEFF reads back as written wherever the reader
 // takes FF FE as the mark of compressed text and wherever it does not.
 TEST(TextCodec, TextBeginningWithU_FEFFReadsBackAsWritten) {

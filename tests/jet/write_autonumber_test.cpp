@@ -88,10 +88,6 @@ TEST(JetAutoNumber, OnlyALongColumnCanBeOne) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The largest number an AutoNumber (a Long) holds: the record that would
 // need the next one is refused, through each way of writing, and nothing
 // of it is written; a number given is still taken.

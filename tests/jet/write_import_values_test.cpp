@@ -108,41 +108,42 @@ TEST(JetImportValues, TextBeginningWithByteOrderMarkReadsBackAsWritten) {
 }
 
 // The same in a table Access made whose text and memo columns have the
-// compression flag clear: the text is stored as plain UTF-16 (FF FE is
-// U+FEFF there), the memo compressed with a switch (Access compresses memos
-// whatever the flag, so FF FE marks compressed text in every memo).
+// compression flag clear. A memo is written compressed with a switch
+// (Access compresses memos whatever the flag, so FF FE marks compressed
+// text in every memo). In a text column our reader takes FF FE as U+FEFF,
+// mdbtools and mdb-reader as the mark: such a text is refused.
 TEST(JetImportValues, TextBeginningWithByteOrderMarkWithoutTheCompressionFlag) {
     ScratchDir dir("import-bom-access");
     const std::string db = copySample(dir, "test2V2003.mdb");
-    const std::string text = "\xEF\xBB\xBF" "ab";
     const std::string memo = "\xEF\xBB\xBF" "cd\xE4\xB8\xAD";
     {
         auto opened = jet::Database::open(db, jet::OpenMode::ReadWrite);
         ASSERT_TRUE(opened) << opened.error().message();
+        auto def = (*opened)->tableDefinition("MSP_PROJECTS");
+        ASSERT_TRUE(def);
+        ASSERT_FALSE(def->findColumn("PROJ_OPT_CURRENCY_SYMBOL")->compressedUnicode);
+        ASSERT_FALSE(def->findColumn("PROJ_PROP_AUTHOR")->compressedUnicode);
         const std::string columns[] = {"PROJ_OPT_CURRENCY_SYMBOL", "PROJ_PROP_AUTHOR"};
         auto append = jet::RowAppend::open(**opened, "MSP_PROJECTS", columns);
         ASSERT_TRUE(append) << append.error().message();
-        jet::Status added = append->add(std::vector<jet::Value>{jet::Value::text(text), jet::Value::text(memo)});
+        jet::Status added = append->add(std::vector<jet::Value>{jet::Value::text("x"), jet::Value::text(memo)});
         ASSERT_TRUE(added) << added.error().message();
         ASSERT_TRUE(append->commit());
+
+        append = jet::RowAppend::open(**opened, "MSP_PROJECTS", columns);
+        ASSERT_TRUE(append) << append.error().message();
+        added = append->add(std::vector<jet::Value>{jet::Value::text("\xEF\xBB\xBF" "ab"), jet::Value()});
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().kind(), jet::ErrorKind::Usage);
+        EXPECT_EQ(added.error().message(),
+                  db + ": table 'MSP_PROJECTS': record 1: column PROJ_OPT_CURRENCY_SYMBOL: a text that begins with "
+                       "U+FEFF is not stored in a column without Unicode compression: readers differ on whether its "
+                       "first bytes (FF FE) mark compressed text");
         ASSERT_TRUE((*opened)->close());
     }
-    auto opened = jet::Database::open(db);
-    ASSERT_TRUE(opened);
-    auto def = (*opened)->tableDefinition("MSP_PROJECTS");
-    ASSERT_TRUE(def);
-    ASSERT_FALSE(def->findColumn("PROJ_OPT_CURRENCY_SYMBOL")->compressedUnicode);
-    ASSERT_FALSE(def->findColumn("PROJ_PROP_AUTHOR")->compressedUnicode);
-    auto records = (*opened)->openRecordset("MSP_PROJECTS");
-    ASSERT_TRUE(records);
-    std::vector<std::pair<std::string, std::string>> read;
-    while (!records->eof()) {
-        const jet::Value name = *records->field("PROJ_OPT_CURRENCY_SYMBOL");
-        const jet::Value author = *records->field("PROJ_PROP_AUTHOR");
-        if (!name.isNull() && name.asText() == text) read.emplace_back(name.asText(), author.asText());
-        ASSERT_TRUE(records->moveNext());
+    for (const Output& read : {jetExport(db, "MSP_PROJECTS"), mdbExport(db, "MSP_PROJECTS"), mdbReader(db, "MSP_PROJECTS")}) {
+        EXPECT_NE(read.out.find(",\"" + memo + "\","), std::string::npos) << read.out;
     }
-    EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{text, memo}}));
 }
 
 TEST(JetImportValues, CrLfInsideAQuotedCellIsKept) {
