@@ -18,6 +18,11 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
+// Windows maps a byte from 0x80 to 0x9F that its code page leaves empty to
+// the control character of the same number (as 1252's 0x81 to U+0081);
+// glibc's iconv has no character for it.
+char32_t unassignedByte(uint8_t byte) { return byte >= 0x80 && byte <= 0x9F ? char32_t{byte} : kReplacement; }
+
 }  // namespace
 
 const CodePage& CodePage::windows1252() {
@@ -49,7 +54,7 @@ std::unique_ptr<const CodePage> CodePage::open(uint16_t number) {
                 page->pairs_[b * 256 + second] = host->character(pair).value_or(kNoCharacter);
             }
         } else {
-            page->singles_[b] = host->character(std::span(&byte, 1)).value_or(kReplacement);
+            page->singles_[b] = host->character(std::span(&byte, 1)).value_or(unassignedByte(byte));
         }
     }
     return page;

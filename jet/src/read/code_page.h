@@ -23,9 +23,11 @@ public:
 
     uint16_t number() const { return number_; }
 
-    // The text of bytes into out (replacing its content). A byte that
-    // makes no character, and the first byte of a pair that makes none,
-    // become U+FFFD (the pair's second byte is then read on its own).
+    // The text of bytes into out (replacing its content). A byte from 0x80
+    // to 0x9F that the code page leaves empty becomes the control character
+    // of that number, as Windows maps it; any other byte that makes no
+    // character, and the first byte of a pair that makes none, become
+    // U+FFFD (the pair's second byte is then read on its own).
     void toUtf8(std::span<const uint8_t> bytes, std::string& out) const;
 
 private:
