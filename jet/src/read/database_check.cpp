@@ -126,7 +126,7 @@ public:
         prefix_ = "table '" + entry.name + "': ";
         try {
             const TableDefinition table =
-                readTableDefinition(file_, layout_, entry.definitionPage(), entry.name);
+                readTableDefinition(file_, DatabaseInternals::rowFormat(database_), entry.definitionPage(), entry.name);
             checkDefinition(file_, layout_, table);
             for (uint32_t number : table.pages) holders_.hold(number, "a definition page of table '" + entry.name + "'");
             holdMapRows(table);
@@ -215,7 +215,7 @@ private:
     }
 
     void checkRows(const TableDefinition& table, const std::vector<uint32_t>& pages) {
-        DataPageCheck check(file_, layout_, table);
+        DataPageCheck check(file_, DatabaseInternals::rowFormat(database_), table);
         std::optional<IndexExpectations> expectations;
         if (!table.realIndexes.empty()) expectations.emplace(database_, table);
         uint64_t rows = 0;

@@ -151,7 +151,7 @@ Page PageFile::page(uint32_t number) {
 
 void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     if (bytes.size() != pageSize_) {
         throw IoError("page " + std::to_string(number) + " written with " +
@@ -172,7 +172,7 @@ void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
 
 void PageFile::writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].size() != pageSize_) {
@@ -235,7 +235,7 @@ void PageFile::close() {
 
 void PageFile::truncatePages(uint32_t count) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     uint64_t size = uint64_t{count} * pageSize_;
     if (size >= size_) {

@@ -376,8 +376,8 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
     }
 }
 
-DataPageCheck::DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table)
-    : file_(file), layout_(layout), table_(table) {}
+DataPageCheck::DataPageCheck(PageFile& file, const RowFormat& format, const TableDefinition& table)
+    : file_(file), layout_(format.layout), codePage_(format.codePage), table_(table) {}
 
 void DataPageCheck::checkHeader(const DataPage& page) { checkDataPageHeader(page, layout_); }
 
@@ -427,7 +427,7 @@ void DataPageCheck::checkRow(const ByteView& row) {
         throw FormatError(row.label() + ": it holds " + n(columns) + " columns, the table at most " +
                           n(table_.maxColumns));
     }
-    decodeRowInto(file_, layout_, table_, row, values_, scratch_);
+    decodeRowInto(file_, RowFormat{layout_, codePage_}, table_, row, values_, scratch_);
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& column = table_.columns[i];
         if (column.isAutoNumber() && column.type == ColumnType::Long && !values_[i].isNull() &&

@@ -15,6 +15,7 @@
 #include "jet/table_definition.h"
 #include "jet/value.h"
 #include "read/data_page.h"
+#include "read/row_decoder.h"
 
 namespace jet {
 
@@ -63,7 +64,7 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
 // table's columns (long values followed to their end).
 class DataPageCheck {
 public:
-    DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table);
+    DataPageCheck(PageFile& file, const RowFormat& format, const TableDefinition& table);
 
     // Checks the page; raises FormatError for the first fault. Calls
     // onRow(slot, values) for every row the page holds (a moved row where
@@ -101,6 +102,7 @@ private:
 
     PageFile& file_;
     const FormatLayout& layout_;
+    const CodePage& codePage_;
     const TableDefinition& table_;
     std::vector<Value> values_;
     std::vector<size_t> scratch_;

@@ -99,7 +99,7 @@ Status Recordset::deleteCurrent() {
         wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout(),
                                 CommitFlush::AtClose);
         wr::IndexUpdater indexes(tx, definition_);
-        indexes.remove(values, currentLocation());
+        indexes.remove(values, wr::indexedLocation(tx, definition_, currentLocation()));
         wr::deleteRowAt(tx, definition_, currentLocation());
         indexes.finish();
         tx.commit();

@@ -53,7 +53,7 @@ WriteTransaction::WriteTransaction(PageFile& file, const FormatLayout& layout, C
       originalLength_(file.fileSize()),
       originalCount_(file.pageCount()),
       nextPage_(file.pageCount()) {
-    if (!file.writable()) throw IoError("the file is open read-only");
+    if (!file.writable()) throw UsageError("the file is open read-only");
 }
 
 WriteTransaction::~WriteTransaction() {

@@ -4,6 +4,7 @@
 
 #include "jet/catalog.h"
 #include "jet/database.h"
+#include "read/code_page.h"
 #include "read/data_page.h"
 #include "read/database_internals.h"
 #include "read/page_file.h"
@@ -24,7 +25,8 @@ bool isWritten(uint32_t definitionPage, std::initializer_list<const TableDefinit
 // Another table's definition and every map it holds; its rows are not read.
 void checkOtherTable(PageFile& file, const FormatLayout& layout, const CatalogEntry& entry) {
     try {
-        checkDefinition(file, layout, readTableDefinition(file, layout, entry.definitionPage(), entry.name));
+        checkDefinition(file, layout,
+                        readTableDefinition(file, RowFormat{layout, CodePage::windows1252()}, entry.definitionPage(), entry.name));
     } catch (const FormatError& e) {
         throw FormatError("table '" + entry.name + "': " + e.what());
     }
@@ -35,7 +37,8 @@ void checkOtherTable(PageFile& file, const FormatLayout& layout, const CatalogEn
 void checkWrittenTable(PageFile& file, const FormatLayout& layout, const TableDefinition& table) {
     checkDefinition(file, layout, table);
     checkDataPageClaims(file, layout, table, table.freeMap, "free space map");
-    DataPageCheck rows(file, layout, table);
+    // The writer opens only Jet 4 files, whose texts are UTF-16.
+    DataPageCheck rows(file, RowFormat{layout, CodePage::windows1252()}, table);
     for (uint32_t number : readUsageMap(file, layout, table.freeMap)) {
         rows.check(DataPage(file.page(number), layout));
     }

@@ -252,6 +252,24 @@ TEST_F(TransferRecords, ANewDatabaseWithoutTheOrdersTableIsAnError) {
     EXPECT_EQ(bytes(kNewDb), newBytes);
 }
 
+// A new database whose catalog cannot be read is a file the engine cannot
+// read, not one without the orders table.
+TEST_F(TransferRecords, ANewDatabaseWithADamagedCatalogIsAFileThatCannotBeRead) {
+    writeOldOrders(threeOrders());
+    placeTemplate();
+    std::vector<std::uint8_t> damaged = bytes(kNewDb);
+    damaged[2 * 4096] = 0x01;  // the catalog's definition page (page 2) marked a data page
+    box.writeFile(kNewDb, std::string(damaged.begin(), damaged.end()));
+
+    EXPECT_TRUE(migration->TransferRecords());
+
+    EXPECT_EQ(view.processing,
+              (Lines{kStart, kPreparing,
+                     "TransferRecords error: -2147467259 D:\\Q\\QuorvantaNew.mdb: catalog (MSysObjects): page 2 is not "
+                     "a table definition page (type 1)"}));
+    expectClosedAndClean();
+}
+
 TEST_F(TransferRecords, AnOldDatabaseThatCannotBeOpenedEndsBeforeTheNewOneIsTried) {
     placeTemplate();
 
