@@ -9,6 +9,12 @@
 // Usage: jet_bench_check_detection JETTOOL FILE TABLE [--missed]
 // Prints "AREA: found F of N flipped bytes" per area (with --missed, the
 // offsets in their page of the flips it did not find).
+//
+// The mutation campaign: single-field changes of the structural fields of
+// each file given (structural_mutations.h), each checked in process as
+// jettool check does (a finding or an error counts as named):
+// Usage: jet_bench_check_detection --campaign PER_KIND FILE...
+// Prints "KIND: named F of N" per kind, then the share over all files.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "jet/database.h"
+#include "jet/database_check.h"
+#include "structural_mutations.h"
 
 namespace {
 
@@ -57,9 +66,50 @@ bool found(const std::string& jettool, const Bytes& bytes, size_t at, const std:
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Whether jettool check names the damage: a finding, or an error.
+bool named(const Bytes& bytes) {
+    auto database = jet::Database::openMemory(bytes, "mutated.mdb");
+    if (!database) return true;
+    auto findings = jet::checkDatabase(**database);
+    return !findings || !findings->empty();
+}
+
+int campaign(size_t perKind, const std::vector<std::string>& files) {
+    std::map<std::string, std::pair<size_t, size_t>> byKind;  // named, made
+    size_t total = 0;
+    size_t hits = 0;
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const Bytes intact{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (named(intact)) {
+            std::fprintf(stderr, "%s: not sound before any change; left out\n", path.c_str());
+            continue;
+        }
+        for (const jet_bench::Mutation& m : jet_bench::structuralMutations(intact, perKind)) {
+            Bytes changed = intact;
+            std::copy(m.bytes.begin(), m.bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(m.offset));
+            const bool found = named(changed);
+            auto& [kindHits, kindTotal] = byKind[m.kind];
+            kindHits += found ? 1 : 0;
+            ++kindTotal;
+            hits += found ? 1 : 0;
+            ++total;
+        }
+    }
+    for (const auto& [kind, counts] : byKind) {
+        std::printf("%s: named %zu of %zu\n", kind.c_str(), counts.first, counts.second);
+    }
+    std::printf("check names %zu of %zu single-field changes of structural fields (%.1f%%) in %zu files\n", hits, total,
+                total == 0 ? 0.0 : 100.0 * static_cast<double>(hits) / static_cast<double>(total), files.size());
+    return total == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--campaign") {
+        return campaign(std::stoul(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
+    }
     const bool listMissed = argc == 5 && std::string(argv[4]) == "--missed";
     if (argc != 4 && !listMissed) {
         std::fprintf(stderr, "usage: jet_bench_check_detection JETTOOL FILE TABLE [--missed]\n");

@@ -34,7 +34,7 @@ ObjectFields locateObject(const Bytes& file, const std::string& name) {
     for (const auto& location : jet::listRows(jet::DatabaseInternals::pages(database), database.layout(), *def)) {
         jet::DataPage page(jet::DatabaseInternals::pages(database).page(location.page), database.layout());
         auto row = page.row(location.slot);
-        auto values = jet::decodeRow(jet::DatabaseInternals::pages(database), database.layout(), *def, row);
+        auto values = jet::decodeRow(jet::DatabaseInternals::pages(database), jet::DatabaseInternals::rowFormat(database), *def, row);
         if (values[nameIndex].asText() == name) {
             size_t start = size_t{location.page} * database.layout().pageSize +
                            (page.slotWord(location.slot) & 0x1FFF) +

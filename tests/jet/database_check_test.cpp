@@ -57,6 +57,7 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
          [](Bytes& b) { b.erase(b.end() - 100, b.end()); },
          {"cut short: " + std::to_string(intact.size() - 100) +
           " bytes are not a whole number of pages of 4096 bytes (the last one holds 3996)",
+          "the map of free pages (page 1) lists page 71 in use, past the end of the file (71 pages): the file lost its end",
           "table 'MSysAccessStorage': table definition at page 25: its usage map: usage map marks page 71 past "
           "the end of the file (71 pages)"}},
         {"the row count one too high",
@@ -81,7 +82,8 @@ TEST(DatabaseCheck, EachDamagedFieldIsFound) {
          {def + "column 'ID' of type Long has length 3 instead of 4"}},
         {"the data page claimed by another table",
          [](Bytes& b) { b[kData + 4] = 44; },
-         {t + "usage map claims page 55, which is a data page of the table on page 44"}},
+         {"data page 55 names page 44 as its table's definition, which is no table's",
+          t + "usage map claims page 55, which is a data page of the table on page 44"}},
         {"a row slot with the unknown flag",
          [](Bytes& b) { b[kData + 14 + 1] |= 0x20; },
          {t + "row 0 of page 55: its slot word 12257 has the unknown flag 0x2000"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "read/page_file.h"
+#include "read/code_page.h"
 #include "read/row_decoder.h"
 
 namespace {
@@ -29,7 +30,8 @@ jet::TableDefinition textTable(int columns) {
 std::vector<jet::Value> decode(jet::JetVersion version, const jet::TableDefinition& table,
                                const Bytes& row) {
     auto file = jet::PageFile::fromMemory({}, "x.mdb");
-    return jet::decodeRow(*file, jet::layoutFor(version), table, jet::ByteView(row, "row"));
+    return jet::decodeRow(*file, jet::RowFormat{jet::layoutFor(version), jet::CodePage::windows1252()}, table,
+                          jet::ByteView(row, "row"));
 }
 
 // A Jet 3 row of three text columns with the given lengths. The offset
@@ -142,6 +144,37 @@ TEST(RowDecoder, FixedDataPastTheRowIsAnError) {
     column.fixedOffset = 0;
     table.columns[0] = column;
     EXPECT_EQ(decode(jet::JetVersion::Jet4, table, row)[0].asLong(), 0x04030201);
+}
+
+// FF FE at a Jet 4 text's start marks compressed text in a column with the
+// compression flag and in every memo column (Access compresses memos
+// whatever the flag); in a text column without the flag it is U+FEFF.
+TEST(RowDecoder, CompressionMarkCountsWhereTheColumnAllowsIt) {
+    const Bytes text = {0xFF, 0xFE, 'a', 0};
+    Bytes inlineMemo = {4, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};  // inline, 4 bytes
+    inlineMemo.insert(inlineMemo.end(), text.begin(), text.end());
+    const struct {
+        jet::ColumnType type;
+        bool compressed;
+        std::string expected;
+    } cases[] = {
+        {jet::ColumnType::Text, true, "a"},
+        {jet::ColumnType::Text, false, "\uFEFFa"},
+        {jet::ColumnType::Memo, true, "a"},
+        {jet::ColumnType::Memo, false, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(jet::columnTypeName(c.type)) + (c.compressed ? ", compressed" : ""));
+        const Bytes& data = c.type == jet::ColumnType::Memo ? inlineMemo : text;
+        Bytes row = {1, 0};
+        row.insert(row.end(), data.begin(), data.end());
+        const auto end = static_cast<uint8_t>(row.size());
+        row.insert(row.end(), {end, 0, /*offset 0*/ 2, 0, /*count*/ 1, 0, /*mask*/ 0x01});
+        auto table = textTable(1);
+        table.columns[0].type = c.type;
+        table.columns[0].compressedUnicode = c.compressed;
+        EXPECT_EQ(decode(jet::JetVersion::Jet4, table, row)[0].asText(), c.expected);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Text decoding: code page 1252, UTF-16 and Jet 4's compressed form.
+// Text decoding: code page 1252 (the engine's own table), UTF-16 and Jet 4's compressed form.
 #include <gtest/gtest.h>
 
+#include "read/code_page.h"
 #include "read/text_codec.h"
 
 namespace {
@@ -20,7 +21,9 @@ TEST(TextCodec, Cp1252) {
         {{0x00, 0x09}, std::string("\0\t", 2)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(jet::cp1252ToUtf8(c.in), c.out);
+        std::string out;
+        jet::CodePage::windows1252().toUtf8(c.in, out);
+        EXPECT_EQ(out, c.out);
     }
 }
 
@@ -59,6 +62,28 @@ TEST(TextCodec, Utf8ToUtf16RoundTrip) {
     // Broken UTF-8 becomes U+FFFD rather than garbage.
     EXPECT_EQ(jet::utf16ToUtf8(jet::utf8ToUtf16("a\xC3")), "a\uFFFD");
     EXPECT_EQ(jet::utf16ToUtf8(jet::utf8ToUtf16("\xFF" "b")), "\uFFFDb");
+}
+
+// A text beginning with U+FEFF reads back as written wherever the reader
+// takes FF FE as the mark of compressed text and wherever it does not.
+TEST(TextCodec, TextBeginningWithU_FEFFReadsBackAsWritten) {
+    const std::u16string units = u"\uFEFFa\u4E2D";
+    const struct {
+        bool compressible;
+        bool markCounts;
+        std::vector<uint8_t> stored;
+    } cases[] = {
+        {true, true, {0xFF, 0xFE, 0x00, 0xFF, 0xFE, 0x00, 'a', 0x00, 0x2D, 0x4E}},
+        {false, true, {0xFF, 0xFE, 0x00, 0xFF, 0xFE, 0x00, 'a', 0x00, 0x2D, 0x4E}},
+        {false, false, {0xFF, 0xFE, 'a', 0x00, 0x2D, 0x4E}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.compressible) + std::to_string(c.markCounts));
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(jet::appendJet4Text(units, c.compressible, c.markCounts, SIZE_MAX, out));
+        EXPECT_EQ(out, c.stored);
+        EXPECT_EQ(jet::jet4TextToUtf8(out, c.markCounts), "\uFEFFa\u4E2D");
+    }
 }
 
 }  // namespace

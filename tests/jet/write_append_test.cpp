@@ -136,8 +136,8 @@ TEST(JetAppend, DecimalColumnsOfAnAccessTable) {
     Output tooLong = jettool("import " + shellQuoted(db) + " test " + shellQuoted(dir.file("bad.csv")));
     EXPECT_EQ(tooLong.status, 1);
     EXPECT_EQ(tooLong.err, "jettool: " + db + ": table 'test': " + dir.file("bad.csv") +
-                               ": line 2: column col2: cannot store a Text value in a Numeric column: not a "
-                               "number of at most 18 digits with 0 after the point\n");
+                               ": line 2: column col2: cannot store a Text value in a Numeric column: out of "
+                               "range: more than 18 digits with 0 after the point\n");
 }
 
 struct ImportError {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/database.h"
+#include "jet/row_append.h"
 #include "write_test_support.h"
 
 namespace {
@@ -85,6 +86,53 @@ TEST(JetAutoNumber, OnlyALongColumnCanBeOne) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "jettool: " + schemaPath + ": " + cause + "\n");
     }
+}
+
+// The largest number an AutoNumber (a Long) holds: the record that would
+// need the next one is refused, through each way of writing, and nothing
+// of it is written; a number given is still taken.
+TEST(JetAutoNumber, TheRecordPastTheLargestLongIsRefused) {
+    ScratchDir dir("autonumber-limit");
+    writeText(dir.file("schema.json"), kKeyedSchema);
+    const std::string db = dir.file("t.mdb");
+    ASSERT_EQ(jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
+    import(dir, db, "T", "ID,Name\n2147483646,\"a\"\n,\"b\"\n");
+    const std::string cause = "column ID: the AutoNumber has reached its largest value, 2147483647";
+
+    writeText(dir.file("rows.csv"), "Name\n\"c\"\n");
+    Output imported = jettool("import " + shellQuoted(db) + " T " + shellQuoted(dir.file("rows.csv")));
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, "jettool: " + db + ": table 'T': " + dir.file("rows.csv") + ": line 2: " + cause + "\n");
+
+    auto opened = jet::Database::open(db, jet::OpenMode::ReadWrite);
+    ASSERT_TRUE(opened) << opened.error().message();
+    {
+        const std::string columns[] = {"Name"};
+        auto append = jet::RowAppend::open(**opened, "T", columns);
+        ASSERT_TRUE(append) << append.error().message();
+        jet::Status added = append->add(std::vector<jet::Value>{jet::Value::text("d")});
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().kind(), jet::ErrorKind::Usage);
+        EXPECT_EQ(added.error().message(), db + ": table 'T': record 1: " + cause);
+    }
+    {
+        auto records = (*opened)->openRecordset("T", jet::LockType::Optimistic);
+        ASSERT_TRUE(records) << records.error().message();
+        ASSERT_TRUE(records->addNew());
+        ASSERT_TRUE(records->setField("Name", jet::Value::text("e")));
+        jet::Status stored = records->update();
+        ASSERT_FALSE(stored);
+        EXPECT_EQ(stored.error().kind(), jet::ErrorKind::Usage);
+        EXPECT_EQ(stored.error().message(), db + ": table 'T': Update: " + cause);
+        ASSERT_TRUE(records->addNew());
+        ASSERT_TRUE(records->setField("ID", jet::Value::longInteger(7)));
+        ASSERT_TRUE(records->setField("Name", jet::Value::text("given")));
+        stored = records->update();
+        EXPECT_TRUE(stored) << stored.error().message();
+    }
+    ASSERT_TRUE((*opened)->close());
+    expectAllReaders(db, "T", "ID,Name\n2147483646,\"a\"\n2147483647,\"b\"\n7,\"given\"\n");
+    EXPECT_EQ(jettool("check " + shellQuoted(db)).status, 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Damaged files on the write paths, as the reading side has them: one field
 // of a file made by jettool changed per case, then Delete or AddNew /
 // Update through a recordset. Each write is refused with the exact message
-// and the file is left as it was. The first case is the heap overflow once
+// (the first write's check of the table finds most of them, through the
+// rows of the pages its free space map lists) and the file is left as it
+// was. The first case is the heap overflow once
 // found under AddressSanitizer (a long-value page with corrupted slot words,
 // reached from Delete while the memo's rows are released).
 #include <gtest/gtest.h>
@@ -90,20 +92,25 @@ TEST(JetWriteCorruption, EachDamagedFieldRefusesTheWrite) {
     const std::vector<Case> cases = {
         {"long-value slot word past the page (the overflow)",
          [&](Bytes& f) { setU16(f, lval, 14, 0x1F00); }, deleteSecond,
-         "x.mdb: table 'T': Delete: row 1 of page " + lv + ": bounds 1892 to 7936 lie outside the page's row area (20 to 4096)"},
+         "x.mdb: table 'T': Delete: row 0 of page " + dp + ", column 'm': row 0 of page " + lv +
+             ": bounds 7936 to 4096 lie outside the page's row area (20 to 4096)"},
         {"long-value row count past the page",
          [&](Bytes& f) { setU16(f, lval, 12, 4000); }, deleteSecond,
-         "x.mdb: table 'T': Delete: page " + lv + ": 4000 row slots do not fit on the page"},
+         "x.mdb: table 'T': Delete: row 0 of page " + dp + ", column 'm': page " + lv +
+             ": 4000 row slots do not fit on the page"},
         {"data slot word inside the slot table",
          [&](Bytes& f) { setU16(f, data, 14 + 2, 3); }, deleteSecond,
          "x.mdb: table 'T': Delete: row 1 of page " + dp + ": bounds 3 to 4071 lie outside the page's row area (20 to 4096)"},
         {"free-space map of an unknown type",
          [&](Bytes& f) { f[freeMapRow] = 7; }, addOne,
-         "x.mdb: table 'T': Update: usage map on page " + std::to_string(freeMap >> 8) +
-             " has the unknown type 7"},
+         "x.mdb: table 'T': Update: table definition at page " + std::to_string(tdef) +
+             ": its free space map: row " + std::to_string(freeMap & 0xFF) + " of page " +
+             std::to_string(freeMap >> 8) + ": unknown usage map kind 7"},
         {"free-space map row pointer past the file",
          [&](Bytes& f) { jet::MutableByteView(f, "test file").setU32(size_t{tdef} * kPageSize + jet::layoutFor(jet::JetVersion::Jet4).tdefFreeMapOffset, 0x7FFF00); },
-         addOne, "x.mdb: table 'T': Update: usage map: row pointer names page 32767 outside the file"},
+         addOne, "x.mdb: table 'T': Update: table definition at page " + std::to_string(tdef) +
+                     ": its free space map: page 32767 lies past the end of the file (" +
+                     std::to_string(original.size() / kPageSize) + " pages)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 #include "write/value_text.h"
 #include "jet/format.h"
 #include "jet/value.h"
+#include "jet/database.h"
+#include "jet/row_append.h"
 #include "write/row_packer.h"
 #include "write_test_support.h"
 
@@ -105,6 +107,45 @@ TEST(JetImportValues, TextBeginningWithByteOrderMarkReadsBackAsWritten) {
                                "character ending in 00 (U+0100, U+4E00...): it would not read back as written\n");
 }
 
+// The same in a table Access made whose text and memo columns have the
+// compression flag clear. A memo is written compressed with a switch
+// (Access compresses memos whatever the flag, so FF FE marks compressed
+// text in every memo). In a text column our reader takes FF FE as U+FEFF,
+// mdbtools and mdb-reader as the mark: such a text is refused.
+TEST(JetImportValues, TextBeginningWithByteOrderMarkWithoutTheCompressionFlag) {
+    ScratchDir dir("import-bom-access");
+    const std::string db = copySample(dir, "test2V2003.mdb");
+    const std::string memo = "\xEF\xBB\xBF" "cd\xE4\xB8\xAD";
+    {
+        auto opened = jet::Database::open(db, jet::OpenMode::ReadWrite);
+        ASSERT_TRUE(opened) << opened.error().message();
+        auto def = (*opened)->tableDefinition("MSP_PROJECTS");
+        ASSERT_TRUE(def);
+        ASSERT_FALSE(def->findColumn("PROJ_OPT_CURRENCY_SYMBOL")->compressedUnicode);
+        ASSERT_FALSE(def->findColumn("PROJ_PROP_AUTHOR")->compressedUnicode);
+        const std::string columns[] = {"PROJ_OPT_CURRENCY_SYMBOL", "PROJ_PROP_AUTHOR"};
+        auto append = jet::RowAppend::open(**opened, "MSP_PROJECTS", columns);
+        ASSERT_TRUE(append) << append.error().message();
+        jet::Status added = append->add(std::vector<jet::Value>{jet::Value::text("x"), jet::Value::text(memo)});
+        ASSERT_TRUE(added) << added.error().message();
+        ASSERT_TRUE(append->commit());
+
+        append = jet::RowAppend::open(**opened, "MSP_PROJECTS", columns);
+        ASSERT_TRUE(append) << append.error().message();
+        added = append->add(std::vector<jet::Value>{jet::Value::text("\xEF\xBB\xBF" "ab"), jet::Value()});
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().kind(), jet::ErrorKind::Usage);
+        EXPECT_EQ(added.error().message(),
+                  db + ": table 'MSP_PROJECTS': record 1: column PROJ_OPT_CURRENCY_SYMBOL: a text that begins with "
+                       "U+FEFF is not stored in a column without Unicode compression: readers differ on whether its "
+                       "first bytes (FF FE) mark compressed text");
+        ASSERT_TRUE((*opened)->close());
+    }
+    for (const Output& read : {jetExport(db, "MSP_PROJECTS"), mdbExport(db, "MSP_PROJECTS"), mdbReader(db, "MSP_PROJECTS")}) {
+        EXPECT_NE(read.out.find(",\"" + memo + "\","), std::string::npos) << read.out;
+    }
+}
+
 TEST(JetImportValues, CrLfInsideAQuotedCellIsKept) {
     ScratchDir dir("import-crlf");
     const std::string db = createTable(dir, R"({"name": "t", "type": "text", "size": 20}, {"name": "m", "type": "memo"})");
@@ -157,6 +198,67 @@ TEST(JetImportValues, CurrencyTexts) {
     }
     for (const char* text : {"922337203685477.58075", "-922337203685477.58086", "1e5", "", "-"}) {
         EXPECT_FALSE(jet::wr::parseCurrency(text)) << text;
+    }
+}
+
+// Decimals as the provider converts them: into a decimal column rounded to
+// its scale (half to even, from the digits) and held against its
+// precision; out of one into the other numeric types as any number.
+TEST(JetImportValues, DecimalsConvertedBothWays) {
+    auto column = [](jet::ColumnType type) {
+        jet::Column c;
+        c.name = "d";
+        c.type = type;
+        c.precision = 5;
+        c.scale = 2;
+        return c;
+    };
+    auto decimal = [](uint64_t magnitude, uint8_t scale, bool negative = false) {
+        return jet::Value::decimal({negative, 0, magnitude, 18, scale});
+    };
+    const struct {
+        jet::ColumnType type;
+        jet::Value value;
+        std::string stored;  // as the CSV export prints it, or the error
+    } cases[] = {
+        {jet::ColumnType::Numeric, jet::Value::text("1.005"), "1.00"},
+        {jet::ColumnType::Numeric, jet::Value::text("1.015"), "1.02"},
+        {jet::ColumnType::Numeric, jet::Value::text("-2.345"), "-2.34"},
+        {jet::ColumnType::Numeric, jet::Value::text("2.3451"), "2.35"},
+        {jet::ColumnType::Numeric, jet::Value::text("999.994"), "999.99"},
+        {jet::ColumnType::Numeric, jet::Value::text("-0.001"), "0.00"},
+        {jet::ColumnType::Numeric, jet::Value::real(0.125), "0.12"},
+        {jet::ColumnType::Numeric, jet::Value::longInteger(123), "123.00"},
+        {jet::ColumnType::Numeric, jet::Value::currency({12350}), "1.24"},
+        {jet::ColumnType::Numeric, decimal(12350, 4), "1.24"},
+        {jet::ColumnType::Numeric, jet::Value::text("999.995"),
+         "column d: cannot store a Text value in a Numeric column: out of range: more than 5 digits with 2 after "
+         "the point"},
+        {jet::ColumnType::Numeric, decimal(1000000, 2),
+         "column d: cannot store a Decimal value in a Numeric column: out of range: more than 5 digits with 2 "
+         "after the point"},
+        {jet::ColumnType::Numeric, jet::Value::text("1,5"),
+         "column d: cannot store a Text value in a Numeric column: not a number"},
+        {jet::ColumnType::Long, decimal(25, 1), "2"},
+        {jet::ColumnType::Long, decimal(35, 1), "4"},
+        {jet::ColumnType::Integer, decimal(15, 1, true), "-2"},
+        {jet::ColumnType::Long, decimal(3000000000, 0),
+         "column d: cannot store a Decimal value in a Long column: out of range"},
+        {jet::ColumnType::Currency, decimal(1234575, 5), "12.3458"},
+        {jet::ColumnType::Currency, decimal(9999999999999999999u, 0),
+         "column d: cannot store a Decimal value in a Currency column: out of range"},
+        {jet::ColumnType::Double, decimal(125, 2), "1.25"},
+        {jet::ColumnType::Boolean, decimal(0, 2), "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::string stored;
+        try {
+            jet::appendCsvCell(stored, jet::wr::convertForColumn(column(c.type), c.value));
+        } catch (const jet::UsageError& e) {
+            stored = e.what();
+        }
+        EXPECT_EQ(stored, c.stored);
     }
 }
 

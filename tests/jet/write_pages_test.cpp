@@ -124,6 +124,16 @@ TEST(JetWritePages, UsageMapMovesItsStartThenTurnsIndirect) {
     EXPECT_TRUE(usageMapHas(pages, map, 40000));
     setUsageMapBit(pages, map, 1100, false);
     EXPECT_EQ(usageMapPages(pages, map), (std::vector<uint32_t>{1000, 40000}));
+
+    // Past what the row's 17 bitmap pages describe: a limit of this engine
+    // (which does not grow a map's row), not damage of the file.
+    try {
+        setUsageMapBit(pages, map, 17 * 32736, true);
+        ADD_FAILURE() << "no error";
+    } catch (const jet::JetError& e) {
+        EXPECT_EQ(e.kind(), jet::ErrorKind::Usage);
+        EXPECT_STREQ(e.what(), "usage map on page 2 cannot describe page 556512");
+    }
 }
 
 TEST(JetWritePages, FreePageMapGrowsWithTheFile) {

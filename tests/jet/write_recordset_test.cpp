@@ -11,6 +11,9 @@
 #include "jet/database.h"
 #include "jet/recordset.h"
 #include "read/page_file.h"
+#include "read/table_scan.h"
+#include "write/data_page.h"
+#include "write/transaction.h"
 #include "write_orders_data.h"
 #include "write_test_support.h"
 #include "read/database_internals.h"
@@ -268,6 +271,81 @@ TEST(JetRecordsetWrite, DeleteInTablesMadeByAccess) {
     auto db = jet::Database::open(moved);
     ASSERT_TRUE(db.ok());
     EXPECT_EQ((*db)->tableDefinition("Table1")->rowCount, 6u);
+}
+
+// Moves a row as Access does when an update makes it too long for its page:
+// its bytes go to a new slot of another page (flagged 0x8000), and its
+// first slot keeps a pointer to them (flagged 0x4000). The index entries
+// still name the first slot.
+void moveRowToPage(jet::Database& db, jet::RowLocation from, uint32_t toPage) {
+    const jet::FormatLayout& layout = db.layout();
+    jet::wr::WriteTransaction tx(jet::DatabaseInternals::pages(db), layout);
+    jet::DataPage rows(tx.read(from.page), layout);
+    const auto bytes = rows.row(from.slot).all();
+    const std::vector<uint8_t> row(bytes.begin(), bytes.end());
+    const auto slot = jet::wr::addRow(tx.modify(toPage), layout, row);
+    ASSERT_TRUE(slot);
+    const uint32_t pointer = jet::wr::rowPointer(toPage, *slot);
+    const std::vector<uint8_t> pointerRow = {static_cast<uint8_t>(pointer), static_cast<uint8_t>(pointer >> 8),
+                                             static_cast<uint8_t>(pointer >> 16), static_cast<uint8_t>(pointer >> 24)};
+    ASSERT_TRUE(jet::wr::replaceRow(tx.modify(from.page), layout, from.slot, pointerRow));
+    auto flag = [&](uint32_t page, uint16_t at, uint16_t bits) {
+        jet::wr::MutablePage changed = tx.modify(page);
+        const uint32_t offset = layout.dataFirstSlotOffset + 2u * at;
+        changed.bytes().setU16(offset, static_cast<uint16_t>(changed.view().u16(offset) | bits));
+    };
+    flag(toPage, *slot, jet::row_slot::kMovedOrDeletedFlag);
+    flag(from.page, from.slot, jet::row_slot::kLookupFlag);
+    tx.commit();
+}
+
+TEST(JetRecordsetWrite, DeletingAMovedRowRemovesItsIndexEntries) {
+    ScratchDir dir("rs-delete-moved-indexed");
+    writeText(dir.file("schema.json"), R"({"tables": [{"name": "T", "columns": [{"name": "ID", "type": "long"},
+      {"name": "Name", "type": "text", "size": 255}], "primaryKey": ["ID"],
+      "indexes": [{"name": "ByName", "columns": ["Name"]}]}]})");
+    const std::string db = dir.file("t.mdb");
+    ASSERT_EQ(jettool("create " + shellQuoted(db) + " " + shellQuoted(dir.file("schema.json"))).status, 0);
+    std::string csv = "ID,Name\n";
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 40; ++id) {
+        const std::string line = std::to_string(id) + ",\"" + std::string(200, static_cast<char>('a' + id % 26)) + "\"";
+        csv += line + "\n";
+        if (id != 1) rows.push_back(line);
+    }
+    writeText(dir.file("rows.csv"), csv);
+    ASSERT_EQ(jettool("import " + shellQuoted(db) + " T " + shellQuoted(dir.file("rows.csv"))).status, 0);
+    {
+        auto opened = openWritable(db);
+        ASSERT_TRUE(opened);
+        auto def = opened->tableDefinition("T");
+        ASSERT_TRUE(def);
+        jet::TableScan scan(jet::DatabaseInternals::pages(*opened), opened->layout(), *def);
+        ASSERT_TRUE(scan.next());
+        const jet::RowLocation first = scan.location();  // ID 1
+        jet::RowLocation last = first;
+        while (scan.next()) last = scan.location();
+        ASSERT_NE(first.page, last.page);
+        moveRowToPage(*opened, first, last.page);
+        ASSERT_TRUE(opened->close());
+    }
+    Output checked = jettool("check " + shellQuoted(db));
+    ASSERT_EQ(checked.status, 0) << checked.out;  // the fixture is a table as Access leaves it
+
+    {
+        auto opened = openWritable(db);
+        ASSERT_TRUE(opened);
+        auto rs = opened->openRecordset("T", jet::LockType::Pessimistic);
+        ASSERT_TRUE(rs);
+        while (!rs->eof() && rs->field("ID")->asLong() != 1) ASSERT_TRUE(rs->moveNext());
+        ASSERT_FALSE(rs->eof());
+        ASSERT_TRUE(rs->deleteCurrent());
+        ASSERT_TRUE(opened->close());
+    }
+    checked = jettool("check " + shellQuoted(db));
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out, "");
+    expectReadersReadRows(db, "T", rows);
 }
 
 // Two recordsets adding to one table in turn: each Update takes a page

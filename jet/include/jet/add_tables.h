@@ -13,9 +13,11 @@ namespace jet {
 
 // Adds the schema's tables (columns, primary key, indexes) to the open,
 // writable database, all of them or none. An Error names the file and the
-// cause (an invalid schema, a name the catalog already holds, a damaged
-// catalog); the file is then unchanged. now is the creation date written
-// to the catalog (days since 1899-12-30).
+// cause; its kind says whose it is: Usage for an invalid schema, a name the
+// catalog already holds or a database open read-only, Damage for a catalog
+// or system table that contradicts the format, Io for the system. The file
+// is then unchanged. now is the creation date written to the catalog (days
+// since 1899-12-30).
 Status addTables(Database& database, const DatabaseSchema& schema, double now);
 
 }  // namespace jet

@@ -20,11 +20,13 @@
 namespace jet {
 
 class PageFile;
+class CodePage;
 
 class Database {
 public:
     // Opens an existing file. Refuses ACE (.accdb) files, password
-    // protected and encrypted databases, and files that are not Jet files.
+    // protected and encrypted databases, files that are not Jet files, and
+    // Jet 3 files whose code page the system cannot convert.
     // Writing needs a Jet 4 file.
     static Expected<std::unique_ptr<Database>> open(const std::string& path,
                                                     OpenMode mode = OpenMode::ReadOnly);
@@ -63,13 +65,14 @@ public:
 private:
     friend class DatabaseInternals;  // the engine's own modules (src/read/database_internals.h)
     Error errorFrom(const JetError& e) const;
-    Database(std::unique_ptr<PageFile> file, DatabaseHeader header);
+    Database(std::unique_ptr<PageFile> file, DatabaseHeader header, std::unique_ptr<const CodePage> codePage);
     static Expected<std::unique_ptr<Database>> openPageFile(std::unique_ptr<PageFile> file);
     const std::vector<CatalogEntry>& loadCatalog();
 
     std::unique_ptr<PageFile> file_;
     DatabaseHeader header_;
     const FormatLayout* layout_;
+    std::unique_ptr<const CodePage> codePage_;  // Jet 3 texts
     std::optional<std::vector<CatalogEntry>> catalog_;
 };
 

@@ -92,6 +92,10 @@ private:
     Error recordsetError(std::string_view operation, std::string_view cause) const;
     Error recordsetError(std::string_view operation, const JetError& e) const;
     Error tableError(const JetError& e) const;
+    // Before a write: the whole file's maps and the table the first time,
+    // the file's length and its map of free pages each time. Raises
+    // FormatError (src/write/recordset.cpp).
+    void checkBeforeWrite();
 
     Database* database_ = nullptr;
     TableDefinition definition_;

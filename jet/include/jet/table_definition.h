@@ -12,6 +12,7 @@
 namespace jet {
 
 class PageFile;
+struct RowFormat;  // read/row_decoder.h
 
 struct Column {
     std::string name;
@@ -92,10 +93,11 @@ struct TableDefinition {
     const Column* findColumn(std::string_view columnName) const;
 };
 
-// Reads the definition that starts on firstPage. name is the table's name
-// from the catalog. Raises FormatError.
-TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
-                                    uint32_t firstPage, std::string_view name);
+// Reads the definition that starts on firstPage (format: the file's layout
+// and the code page of its Jet 3 names). name is the table's name from the
+// catalog. Raises FormatError.
+TableDefinition readTableDefinition(PageFile& file, const RowFormat& format, uint32_t firstPage,
+                                    std::string_view name);
 
 // Names compared without regard to case, for every letter (Unicode case
 // folding: "Äpfel" equals "äpfel"), as the catalog compares them.

@@ -8,6 +8,7 @@
 #include "write/index_update.h"
 #include "write/table_append.h"
 #include "write/transaction.h"
+#include "write/write_check.h"
 #include "write/usage_map.h"
 #include "read/database_internals.h"
 
@@ -40,9 +41,15 @@ const CatalogEntry* findEntry(const std::vector<CatalogEntry>& catalog, std::str
     return nullptr;
 }
 
+// An error of the public API raised again as the engine's exception of its
+// kind, without the file (the caller's Error names it once).
+[[noreturn]] void raise(const Error& error) {
+    throw JetError(error.kind(), error.where().empty() ? error.cause() : error.where() + ": " + error.cause());
+}
+
 Value fieldOf(Recordset& rows, std::string_view column) {
     Expected<Value> value = rows.field(column);
-    if (!value) throw FormatError(value.error().message());
+    if (!value) raise(value.error());
     return *value;
 }
 
@@ -50,12 +57,12 @@ int32_t longOf(const Value& v) { return v.kind() == Value::Kind::Long ? v.asLong
 
 Recordset openSystemTable(Database& database, const char* name) {
     Expected<Recordset> rows = database.openRecordset(name);
-    if (!rows) throw FormatError(rows.error().message());
+    if (!rows) raise(rows.error());
     return std::move(*rows);
 }
 
 void moveNext(Recordset& rows) {
-    if (Status s = rows.moveNext(); !s) throw FormatError(s.error().message());
+    if (Status s = rows.moveNext(); !s) raise(s.error());
 }
 
 Value databaseOwner(Database& database, int32_t databaseObject) {
@@ -128,7 +135,7 @@ void appendRows(wr::PageAccess& pages, const TableDefinition& def, std::vector<s
 
 TableDefinition definitionOf(Database& database, const char* name) {
     Expected<TableDefinition> def = database.tableDefinition(name);
-    if (!def) throw FormatError(def.error().message());
+    if (!def) raise(def.error());
     return std::move(*def);
 }
 
@@ -171,6 +178,7 @@ void addTablesIn(Database& database, const std::vector<CatalogEntry>& catalog, c
     std::vector<Permission> permissions = inheritedPermissions(readPermissions(database), place);
     TableDefinition catalogDef = definitionOf(database, kCatalogTable);
     TableDefinition permissionsDef = definitionOf(database, kPermissionsTable);
+    wr::checkFileForWrite(database, {&catalogDef, &permissionsDef});
 
     wr::WriteTransaction tx(DatabaseInternals::pages(database), database.layout());
     const uint32_t firstNewPage = tx.pageCount();
@@ -194,17 +202,20 @@ void addTablesIn(Database& database, const std::vector<CatalogEntry>& catalog, c
 }  // namespace
 
 Status addTables(Database& database, const DatabaseSchema& schema, double now) {
-    const std::string prefix = database.path() + ": cannot add the tables: ";
-    if (!database.writable()) return Error(prefix + "the database is open read-only");
-    if (database.version() != JetVersion::Jet4) return Error(prefix + "only Jet 4 files can be written");
-    if (Status s = validateSchema(schema); !s) return Error(prefix + s.error().message());
+    const std::string where = "cannot add the tables";
+    auto failure = [&](ErrorKind kind, std::string cause) {
+        return Error(kind, database.path(), where, std::move(cause));
+    };
+    if (!database.writable()) return failure(ErrorKind::Usage, "the database is open read-only");
+    if (database.version() != JetVersion::Jet4) return failure(ErrorKind::Format, "only Jet 4 files can be written");
+    if (Status s = validateSchema(schema); !s) return failure(ErrorKind::Usage, s.error().message());
     Expected<std::vector<CatalogEntry>> catalog = database.catalog();
-    if (!catalog) return Error(prefix + catalog.error().message());
+    if (!catalog) return failure(catalog.error().kind(), catalog.error().cause());
     try {
         addTablesIn(database, *catalog, schema, now);
     } catch (const JetError& e) {
         DatabaseInternals::invalidateCatalog(database);
-        return Error(prefix + e.what());
+        return errorOf(e, database.path(), where);
     }
     DatabaseInternals::invalidateCatalog(database);
     return {};

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "file/rollback_journal.h"
 #include "file/system_file.h"
 #include "jet/catalog.h"
 #include "create/system_tables.h"
@@ -184,6 +185,9 @@ Status createDatabase(const std::string& path, const DatabaseSchema& schema) {
     }
     bool ok = written == image.size() && file.flush(reason);
     ok = file.close(reason) && ok;
+    // A rollback journal left by an interrupted commit on a file of the same
+    // name would be undone onto the new one at its first open.
+    if (ok) SystemFile::remove(RollbackJournal::pathFor(path));
     if (!ok || !SystemFile::rename(temporary, path, reason)) {
         SystemFile::remove(temporary);
         return Error(prefix + "cannot write the new database: " + reason);

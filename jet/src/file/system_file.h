@@ -7,9 +7,11 @@
 // for the failures they share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -50,6 +52,40 @@ public:
     int64_t writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
                     std::string& reason);
     bool truncate(uint64_t size, std::string& reason);
+
+    // The file's first bytes in memory, shared with the file: what is
+    // stored there is the file's content for every process at once (it
+    // survives the death of this one without a system call per store) and
+    // reaches the disk at flush(). Released before the file is closed.
+    class Mapping {
+    public:
+        Mapping() = default;
+        ~Mapping();
+        Mapping(Mapping&& other) noexcept;
+        Mapping& operator=(Mapping&& other) noexcept;
+        Mapping(const Mapping&) = delete;
+        Mapping& operator=(const Mapping&) = delete;
+
+        size_t size() const { return size_; }
+        // The pieces one after another from the offset (within the size);
+        // a store as the fault hook sees a write. False with the reason.
+        bool store(size_t offset, std::span<const std::span<const uint8_t>> pieces, std::string& reason);
+        // What was stored reaches the disk (the file's flush follows it;
+        // the fault hook sees that one).
+        bool flush(std::string& reason);
+
+    private:
+        friend class SystemFile;
+        void release();
+        uint8_t* address_ = nullptr;
+        size_t size_ = 0;
+#ifdef _WIN32
+        void* section_ = nullptr;  // the file mapping object's HANDLE
+#endif
+    };
+    // Maps the first `size` bytes, growing the file to that size when it is
+    // shorter. An empty mapping with the reason on failure.
+    Mapping map(size_t size, std::string& reason);
     // Everything written reaches the disk.
     bool flush(std::string& reason);
     // Closes the file; false with the reason when the system reports a
@@ -59,6 +95,21 @@ public:
     // Puts `from` in the place of `to`, replacing it.
     static bool rename(const std::string& from, const std::string& to, std::string& reason);
     static void remove(const std::string& path);
+    // The folder holding `path` records its entries (a file just created
+    // there) on the disk: fsync of the folder on POSIX; on Windows the
+    // file system keeps its folders itself.
+    static bool flushFolderOf(const std::string& path, std::string& reason);
+
+    // Faults for the crash tests, at the seam with the system: a hook asked
+    // before every write, truncate and flush of any SystemFile. It may let
+    // the call through, fail it (with the reason "Input/output error", as a
+    // failing disk gives) or, for a write, let only its first half through
+    // (a short write, as the system may make). The hook may also end the
+    // process itself. Not set outside tests.
+    enum class Operation { Write, Truncate, Flush };
+    enum class Fault { None, Fail, ShortWrite };
+    using FaultHook = Fault (*)(Operation);
+    static void setFaultHook(FaultHook hook) { faultHook_ = hook; }
 
     // A file with a second name (a hard link) gets a content of its own:
     // a copy under a hidden name beside it, flushed, renamed into its place.
@@ -67,6 +118,23 @@ public:
     static bool giveOwnContent(const std::string& path, std::string& reason);
 
 private:
+    static Fault faultAt(Operation operation) { return faultHook_ != nullptr ? faultHook_(operation) : Fault::None; }
+    static inline FaultHook faultHook_ = nullptr;
+    // The words of the failure a Fault::Fail stands for.
+    static constexpr const char* kFaultReason = "Input/output error";
+    // The first half of the bytes of pieces (a short write's part).
+    static std::vector<std::span<const uint8_t>> firstHalf(std::span<const std::span<const uint8_t>> pieces) {
+        size_t total = 0;
+        for (std::span<const uint8_t> piece : pieces) total += piece.size();
+        std::vector<std::span<const uint8_t>> half;
+        for (size_t left = total / 2; left > 0 && half.size() < pieces.size();) {
+            std::span<const uint8_t> piece = pieces[half.size()];
+            half.push_back(piece.first(std::min(piece.size(), left)));
+            left -= half.back().size();
+        }
+        return half;
+    }
+
 #ifdef _WIN32
     explicit SystemFile(void* handle) : handle_(handle) {}
     void* handle_ = nullptr;  // a HANDLE; null when closed

@@ -1,6 +1,7 @@
 #include "file/system_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -76,6 +77,12 @@ int64_t SystemFile::readAt(uint64_t offset, std::span<uint8_t> out, std::string&
 }
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    if (fault == Fault::ShortWrite) bytes = bytes.first(bytes.size() / 2);
     for (;;) {
         errno = 0;
         const ssize_t put = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -87,6 +94,16 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
                             std::string& reason) {
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    std::vector<std::span<const uint8_t>> half;
+    if (fault == Fault::ShortWrite) {
+        half = firstHalf(pieces);
+        pieces = half;
+    }
     constexpr size_t kPiecesPerWrite = 64;
     iovec vectors[kPiecesPerWrite];
     const size_t count = std::min(pieces.size(), kPiecesPerWrite);
@@ -104,13 +121,52 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uin
 }
 
 bool SystemFile::truncate(uint64_t size, std::string& reason) {
+    if (faultAt(Operation::Truncate) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     errno = 0;
     if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
     reason = systemReason();
     return false;
 }
 
+SystemFile::Mapping SystemFile::map(size_t size, std::string& reason) {
+    Mapping mapping;
+    struct stat st {};
+    errno = 0;
+    if (::fstat(fd_, &st) != 0 || (static_cast<uint64_t>(st.st_size) < size && !truncate(size, reason))) {
+        if (errno != 0) reason = systemReason();
+        return mapping;
+    }
+    void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (address == MAP_FAILED) {
+        reason = systemReason();
+        return mapping;
+    }
+    mapping.address_ = static_cast<uint8_t*>(address);
+    mapping.size_ = size;
+    return mapping;
+}
+
+void SystemFile::Mapping::release() {
+    if (address_ != nullptr) ::munmap(address_, size_);
+    address_ = nullptr;
+    size_ = 0;
+}
+
+bool SystemFile::Mapping::flush(std::string& reason) {
+    errno = 0;
+    if (address_ == nullptr || ::msync(address_, size_, MS_SYNC) == 0) return true;
+    reason = systemReason();
+    return false;
+}
+
 bool SystemFile::flush(std::string& reason) {
+    if (faultAt(Operation::Flush) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     errno = 0;
     if (::fsync(fd_) == 0) return true;
     reason = systemReason();
@@ -134,6 +190,21 @@ bool SystemFile::rename(const std::string& from, const std::string& to, std::str
 }
 
 void SystemFile::remove(const std::string& path) { ::unlink(path.c_str()); }
+
+bool SystemFile::flushFolderOf(const std::string& path, std::string& reason) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    errno = 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemReason();
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    if (!flushed) reason = systemReason();
+    ::close(fd);
+    return flushed;
+}
 
 bool SystemFile::giveOwnContent(const std::string& path, std::string& reason) {
     struct stat st {};

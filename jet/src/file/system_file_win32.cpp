@@ -115,6 +115,16 @@ OVERLAPPED at(uint64_t offset) {
 // At most this much per ReadFile / WriteFile (their counts are 32 bits).
 constexpr size_t kLargestTransfer = size_t{1} << 30;
 
+// One WriteFile at the offset: the bytes written, or -1 with the reason.
+int64_t writeOnce(void* handle, uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
+    OVERLAPPED o = at(offset);
+    DWORD put = 0;
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+    if (WriteFile(handleOf(handle), bytes.data(), wanted, &put, &o) && (put > 0 || wanted == 0)) return put;
+    reason = put == 0 && GetLastError() == ERROR_SUCCESS ? reasonOf(ERROR_WRITE_FAULT) : lastReason();
+    return -1;
+}
+
 }  // namespace
 
 SystemFile::~SystemFile() {
@@ -178,21 +188,32 @@ int64_t SystemFile::readAt(uint64_t offset, std::span<uint8_t> out, std::string&
 }
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
-    OVERLAPPED o = at(offset);
-    DWORD put = 0;
-    const auto wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
-    if (WriteFile(handleOf(handle_), bytes.data(), wanted, &put, &o) && (put > 0 || wanted == 0)) return put;
-    reason = put == 0 && GetLastError() == ERROR_SUCCESS ? reasonOf(ERROR_WRITE_FAULT) : lastReason();
-    return -1;
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    if (fault == Fault::ShortWrite) bytes = bytes.first(bytes.size() / 2);
+    return writeOnce(handle_, offset, bytes, reason);
 }
 
 int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
                             std::string& reason) {
+    const Fault fault = faultAt(Operation::Write);
+    if (fault == Fault::Fail) {
+        reason = kFaultReason;
+        return -1;
+    }
+    std::vector<std::span<const uint8_t>> half;
+    if (fault == Fault::ShortWrite) {
+        half = firstHalf(pieces);
+        pieces = half;
+    }
     // The system's gathering write asks for unbuffered, page-aligned
     // buffers; the pieces go one after another instead.
     int64_t total = 0;
     for (std::span<const uint8_t> piece : pieces) {
-        const int64_t put = writeAt(offset + static_cast<uint64_t>(total), piece, reason);
+        const int64_t put = writeOnce(handle_, offset + static_cast<uint64_t>(total), piece, reason);
         if (put < 0) return total > 0 ? total : -1;
         total += put;
         if (static_cast<size_t>(put) < piece.size()) break;
@@ -201,6 +222,10 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uin
 }
 
 bool SystemFile::truncate(uint64_t size, std::string& reason) {
+    if (faultAt(Operation::Truncate) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) return true;
@@ -208,7 +233,47 @@ bool SystemFile::truncate(uint64_t size, std::string& reason) {
     return false;
 }
 
+SystemFile::Mapping SystemFile::map(size_t size, std::string& reason) {
+    Mapping mapping;
+    const auto wanted = static_cast<uint64_t>(size);
+    HANDLE section = CreateFileMappingW(handleOf(handle_), nullptr, PAGE_READWRITE,
+                                        static_cast<DWORD>(wanted >> 32),
+                                        static_cast<DWORD>(wanted & 0xFFFFFFFFu), nullptr);
+    if (section == nullptr) {
+        reason = lastReason();
+        return mapping;
+    }
+    void* address = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size);
+    if (address == nullptr) {
+        reason = lastReason();
+        CloseHandle(section);
+        return mapping;
+    }
+    mapping.address_ = static_cast<uint8_t*>(address);
+    mapping.size_ = size;
+    mapping.section_ = section;
+    return mapping;
+}
+
+void SystemFile::Mapping::release() {
+    if (address_ != nullptr) UnmapViewOfFile(address_);
+    if (section_ != nullptr) CloseHandle(handleOf(section_));
+    address_ = nullptr;
+    section_ = nullptr;
+    size_ = 0;
+}
+
+bool SystemFile::Mapping::flush(std::string& reason) {
+    if (address_ == nullptr || FlushViewOfFile(address_, size_)) return true;
+    reason = lastReason();
+    return false;
+}
+
 bool SystemFile::flush(std::string& reason) {
+    if (faultAt(Operation::Flush) == Fault::Fail) {
+        reason = kFaultReason;
+        return false;
+    }
     if (FlushFileBuffers(handleOf(handle_))) return true;
     reason = lastReason();
     return false;
@@ -231,6 +296,12 @@ bool SystemFile::rename(const std::string& from, const std::string& to, std::str
 }
 
 void SystemFile::remove(const std::string& path) { DeleteFileW(wide(path).c_str()); }
+
+bool SystemFile::flushFolderOf(const std::string& /*path*/, std::string& /*reason*/) {
+    // NTFS records a new file's folder entry in its own log; a folder
+    // cannot be flushed through a handle opened without backup rights.
+    return true;
+}
 
 bool SystemFile::giveOwnContent(const std::string& path, std::string& reason) {
     std::string why;

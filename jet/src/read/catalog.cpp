@@ -25,14 +25,15 @@ class SystemTable {
 public:
     SystemTable(Database& database, uint32_t page, const std::string& name)
         : database_(database),
-          definition_(readTableDefinition(DatabaseInternals::pages(database), database.layout(), page, name)),
+          definition_(readTableDefinition(DatabaseInternals::pages(database), DatabaseInternals::rowFormat(database), page,
+                                          name)),
           rows_(listRows(DatabaseInternals::pages(database), database.layout(), definition_)) {}
 
     size_t rowCount() const { return rows_.size(); }
 
     std::vector<Value> row(size_t index) {
         DataPage page(DatabaseInternals::pages(database_).page(rows_[index].page), database_.layout());
-        return decodeRow(DatabaseInternals::pages(database_), database_.layout(), definition_,
+        return decodeRow(DatabaseInternals::pages(database_), DatabaseInternals::rowFormat(database_), definition_,
                          page.row(rows_[index].slot));
     }
 

@@ -1,6 +1,8 @@
 #include "jet/database.h"
 
+#include "read/code_page.h"
 #include "read/page_file.h"
+#include "read/row_decoder.h"
 
 
 namespace jet {
@@ -10,8 +12,9 @@ constexpr size_t kHeaderBytes = 4096;
 constexpr uint32_t kMinimumPages = kCatalogTableDefinitionPage + 1;
 }  // namespace
 
-Database::Database(std::unique_ptr<PageFile> file, DatabaseHeader header)
-    : file_(std::move(file)), header_(header), layout_(&layoutFor(header.version)) {}
+Database::Database(std::unique_ptr<PageFile> file, DatabaseHeader header,
+                   std::unique_ptr<const CodePage> codePage)
+    : file_(std::move(file)), header_(header), layout_(&layoutFor(header.version)), codePage_(std::move(codePage)) {}
 
 Database::~Database() = default;
 
@@ -48,7 +51,10 @@ Expected<std::unique_ptr<Database>> Database::openPageFile(std::unique_ptr<PageF
                              std::to_string(kMinimumPages) + " pages of " +
                              std::to_string(layout.pageSize) + " bytes");
         }
-        return std::unique_ptr<Database>(new Database(std::move(file), header));
+        // Jet 4 texts are UTF-16 whatever the header's code page.
+        auto codePage = header.version == JetVersion::Jet3 ? CodePage::open(header.codePage)
+                                                           : std::make_unique<const CodePage>(CodePage::windows1252());
+        return std::unique_ptr<Database>(new Database(std::move(file), header, std::move(codePage)));
     } catch (const JetError& e) {
         return errorOf(e, path);
     }
@@ -120,7 +126,7 @@ Expected<TableDefinition> Database::tableDefinition(std::string_view name) {
                      "it is a linked table; its data lives in another database");
     }
     try {
-        return readTableDefinition(*file_, *layout_, entry->definitionPage(), entry->name);
+        return readTableDefinition(*file_, RowFormat{*layout_, *codePage_}, entry->definitionPage(), entry->name);
     } catch (const JetError& e) {
         return errorOf(e, path(), where);
     }
@@ -141,7 +147,7 @@ Expected<Recordset> Database::openRecordset(std::string_view table, LockType loc
 
 Status Database::close() {
     try {
-        file_->flush();
+        file_->close();
         return {};
     } catch (const JetError& e) {
         return errorFrom(e);

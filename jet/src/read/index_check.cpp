@@ -206,7 +206,7 @@ void checkTable(Database& database, const CatalogEntry& entry, std::vector<std::
     try {
         PageFile& file = DatabaseInternals::pages(database);
         const TableDefinition table =
-            readTableDefinition(file, database.layout(), entry.definitionPage(), entry.name);
+            readTableDefinition(file, DatabaseInternals::rowFormat(database), entry.definitionPage(), entry.name);
         if (table.realIndexes.empty()) {
             return;
         }
@@ -215,7 +215,7 @@ void checkTable(Database& database, const CatalogEntry& entry, std::vector<std::
         std::vector<size_t> scratch;
         TableScan scan(file, database.layout(), table);
         while (scan.next()) {
-            decodeRowInto(file, database.layout(), table, scan.row(), values, scratch);
+            decodeRowInto(file, DatabaseInternals::rowFormat(database), table, scan.row(), values, scratch);
             expectations.addRow(scan.location().page, scan.location().slot, values);
         }
         expectations.checkTrees(movedRowOrigins(file, database.layout(), table), findings);

@@ -33,10 +33,14 @@ uint32_t IndexLeafWalk::firstLeaf(uint32_t root) {
             seen_.erase(number);
             return number;
         }
-        if (page.entries().empty()) {
-            throw FormatError("index node page " + std::to_string(number) + " holds no entry");
+        // A node with one child names it only by its tail page.
+        if (!page.entries().empty()) {
+            number = page.entries().front().childPage;
+        } else if (page.tailPage() != 0) {
+            number = page.tailPage();
+        } else {
+            throw FormatError("index node page " + std::to_string(number) + " holds no entry and no tail page");
         }
-        number = page.entries().front().childPage;
     }
 }
 

@@ -1,6 +1,8 @@
 // The leaf entries of an index tree in key order: down the first entries
 // of the node pages to the first leaf, then along the leaves' next-page
-// links (the tail leaf Access adds at the end is linked the same way).
+// links. A node names its last child by its tail page rather than by an
+// entry (as Access writes them; older files of ours name every child by
+// an entry and leave the tail 0); the tail leaf is chained like the others.
 #pragma once
 
 #include <cstdint>

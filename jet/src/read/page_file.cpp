@@ -22,11 +22,10 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
         return Error(ErrorKind::Io, path, "", "cannot open: it is a folder");
     }
     std::string reason;
-    if (mode == OpenMode::ReadWrite && !SystemFile::giveOwnContent(path, reason)) {
-        return Error(ErrorKind::Io, path, "",
-                     "cannot give the file a content of its own (it has a second name): " + reason);
-    }
     std::unique_ptr<PageFile> file(new PageFile(path, mode));
+    // A second name is let go of only by the first write: a write refused
+    // by its checks leaves the file shared as it was.
+    file->ownContentPending_ = mode == OpenMode::ReadWrite;
     file->file_ = SystemFile::open(
         path, mode == OpenMode::ReadWrite ? SystemFile::Mode::ReadWrite : SystemFile::Mode::Read, reason);
     if (!file->file_.isOpen()) {
@@ -38,7 +37,41 @@ Expected<std::unique_ptr<PageFile>> PageFile::open(const std::string& path, Open
     if (ec) {
         return Error(ErrorKind::Io, path, "", "cannot read its size: " + ec.message());
     }
+    try {
+        std::optional<JournalContent> journal = RollbackJournal::read(file->journal_.path());
+        if (mode == OpenMode::ReadWrite) {
+            if (journal) file->undoInterruptedCommit(*journal);
+            SystemFile::remove(file->journal_.path());
+        } else if (journal) {
+            file->readThrough(std::move(*journal));
+        }
+    } catch (const IoError& e) {
+        return Error(ErrorKind::Io, path, "", e.what());
+    }
     return file;
+}
+
+void PageFile::undoInterruptedCommit(const JournalContent& journal) {
+    const std::string journalPath = journal_.path();
+    try {
+        for (const auto& [number, bytes] : journal.pages) {
+            writeAt(uint64_t{number} * journal.pageSize, bytes);
+        }
+        std::string reason;
+        if (!file_.truncate(journal.length, reason)) throw IoError("cannot shorten the file: " + reason);
+        size_ = journal.length;
+        flush();
+    } catch (const IoError& e) {
+        throw IoError("cannot undo the interrupted commit its rollback journal " + journalPath +
+                      " records: " + e.what());
+    }
+}
+
+void PageFile::readThrough(JournalContent journal) {
+    for (auto& [number, bytes] : journal.pages) {
+        readOver_[uint64_t{number} * journal.pageSize] = std::move(bytes);
+    }
+    size_ = journal.length;
 }
 
 Expected<std::unique_ptr<PageFile>> PageFile::create(const std::string& path) {
@@ -60,7 +93,15 @@ std::unique_ptr<PageFile> PageFile::fromMemory(std::vector<uint8_t> bytes, std::
     return file;
 }
 
-PageFile::~PageFile() = default;
+PageFile::~PageFile() {
+    if (journal_.valid()) return;  // left to the next open
+    try {
+        journal_.remove();
+    } catch (const IoError&) {
+        // the file is closed all the same; an invalidated journal left
+        // behind counts for nothing
+    }
+}
 
 void PageFile::setPageSize(uint32_t pageSize) {
     pageSize_ = pageSize;
@@ -110,7 +151,7 @@ Page PageFile::page(uint32_t number) {
 
 void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     if (bytes.size() != pageSize_) {
         throw IoError("page " + std::to_string(number) + " written with " +
@@ -131,7 +172,7 @@ void PageFile::writePage(uint32_t number, std::span<const uint8_t> bytes) {
 
 void PageFile::writePages(uint32_t first, std::span<const std::span<const uint8_t>> pages) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].size() != pageSize_) {
@@ -158,12 +199,43 @@ uint32_t PageFile::appendPage(std::span<const uint8_t> bytes) {
 }
 
 void PageFile::flush() {
-    // Every write has reached the system when writePage returned.
+    if (inMemory_ || !writable()) return;
+    std::string reason;
+    if (!file_.flush(reason)) throw IoError("cannot flush the file to disk: " + reason);
+}
+
+void PageFile::journalCommit(uint64_t length, std::span<const JournalPage> pages, CommitFlush flush) {
+    if (inMemory_) return;
+    refuseAfterFailedUndo();
+    journal_.record(length, pageSize_, pages, flush == CommitFlush::EachCommit);
+}
+
+void PageFile::endCommit(CommitFlush flush) {
+    if (inMemory_ || !journal_.valid()) return;
+    journal_.invalidate(flush == CommitFlush::EachCommit);
+}
+
+void PageFile::leaveCommitToNextOpen(const std::string& cause) { undoPending_ = cause; }
+
+void PageFile::refuseAfterFailedUndo() const {
+    if (!undoPending_.empty()) {
+        throw IoError("an earlier commit failed and could not be undone (" + undoPending_ +
+                      "); opening the file again undoes it");
+    }
+}
+
+void PageFile::close() {
+    if (inMemory_ || !file_.isOpen()) return;
+    flush();
+    if (!journal_.valid()) journal_.remove();
+    std::string reason;
+    if (!file_.close(reason)) throw IoError("cannot close the file: " + reason);
+    refuseAfterFailedUndo();
 }
 
 void PageFile::truncatePages(uint32_t count) {
     if (!writable()) {
-        throw IoError("the file is open read-only");
+        throw UsageError("the file is open read-only");
     }
     uint64_t size = uint64_t{count} * pageSize_;
     if (size >= size_) {
@@ -172,6 +244,7 @@ void PageFile::truncatePages(uint32_t count) {
     if (inMemory_) {
         memory_.resize(static_cast<size_t>(size));
     } else {
+        takeOwnContent();
         std::string reason;
         if (!file_.truncate(size, reason)) {
             throw IoError("cannot shorten the file: " + reason);
@@ -179,6 +252,22 @@ void PageFile::truncatePages(uint32_t count) {
     }
     size_ = size;
     cache_.eraseFrom(count);
+}
+
+void PageFile::takeOwnContent() {
+    if (!ownContentPending_) return;
+    // The handle is on the shared content: closed before the copy takes the
+    // name, and opened again on the copy.
+    std::string reason;
+    file_.close(reason);
+    const bool own = SystemFile::giveOwnContent(path_, reason);
+    std::string why;
+    file_ = SystemFile::open(path_, SystemFile::Mode::ReadWrite, why);
+    if (!own) {
+        throw IoError("cannot give the file a content of its own (it has a second name): " + reason);
+    }
+    if (!file_.isOpen()) throw IoError("cannot open for writing: " + why);
+    ownContentPending_ = false;
 }
 
 void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
@@ -202,6 +291,20 @@ void PageFile::readAt(uint64_t offset, std::span<uint8_t> out) {
         }
         done += static_cast<size_t>(got);
     }
+    if (!readOver_.empty()) readOverJournal(offset, out);
+}
+
+void PageFile::readOverJournal(uint64_t offset, std::span<uint8_t> out) const {
+    const uint64_t end = offset + out.size();
+    auto it = readOver_.upper_bound(offset);
+    if (it != readOver_.begin()) --it;
+    for (; it != readOver_.end() && it->first < end; ++it) {
+        const uint64_t from = std::max(offset, it->first);
+        const uint64_t to = std::min<uint64_t>(end, it->first + it->second.size());
+        if (from >= to) continue;
+        std::copy_n(it->second.begin() + static_cast<std::ptrdiff_t>(from - it->first), to - from,
+                    out.begin() + static_cast<std::ptrdiff_t>(from - offset));
+    }
 }
 
 void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -212,6 +315,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
         std::copy(bytes.begin(), bytes.end(),
                   memory_.begin() + static_cast<std::ptrdiff_t>(offset));
     } else {
+        takeOwnContent();
         for (size_t done = 0; done < bytes.size();) {
             std::string reason;
             const int64_t put = file_.writeAt(offset + done, bytes.subspan(done), reason);
@@ -235,6 +339,7 @@ void PageFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>
         }
         return;
     }
+    takeOwnContent();
     size_t piece = 0;
     size_t within = 0;  // bytes of pieces[piece] already written
     uint64_t at = offset;

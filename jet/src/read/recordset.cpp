@@ -167,12 +167,12 @@ Status Recordset::loadCurrent(std::string_view operation) {
     try {
         PageFile& file = DatabaseInternals::pages(*database_);
         if (position_ == Position::Stored) {
-            decodeRowInto(file, database_->layout(), definition_, scan_->row(), currentValues_,
+            decodeRowInto(file, DatabaseInternals::rowFormat(*database_), definition_, scan_->row(), currentValues_,
                           offsetScratch_);
         } else {
             const RowLocation& location = added_[addedIndex_];
             DataPage page(file.page(location.page), database_->layout());
-            decodeRowInto(file, database_->layout(), definition_, page.row(location.slot),
+            decodeRowInto(file, DatabaseInternals::rowFormat(*database_), definition_, page.row(location.slot),
                           currentValues_, offsetScratch_);
         }
         currentLoaded_ = true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "read/long_value.h"
+#include "read/code_page.h"
 #include "read/text_codec.h"
 
 namespace jet {
@@ -151,13 +152,13 @@ private:
     std::vector<size_t>& offsets_;
 };
 
-// Access stores memo values compressed even where the column's compression
-// flag is clear, so the FF FE mark alone decides.
-void textInto(const FormatLayout& layout, std::span<const uint8_t> bytes, Value& value) {
-    if (layout.version == JetVersion::Jet3) {
-        cp1252ToUtf8(bytes, value.resetText());
+// Jet 3 texts are in the header's code page; Jet 4 texts are UTF-16, some
+// in compressed form (see compressionMarkCounts).
+void textInto(const RowFormat& format, const Column& column, std::span<const uint8_t> bytes, Value& value) {
+    if (format.layout.version == JetVersion::Jet3) {
+        format.codePage.toUtf8(bytes, value.resetText());
     } else {
-        jet4TextToUtf8(bytes, true, value.resetText());
+        jet4TextToUtf8(bytes, compressionMarkCounts(column), value.resetText());
     }
 }
 
@@ -199,8 +200,9 @@ Bytes longValueOf(PageFile& file, const FormatLayout& layout, const ByteView& da
     }
 }
 
-void storeValue(PageFile& file, const FormatLayout& layout, const Column& column,
+void storeValue(PageFile& file, const RowFormat& format, const Column& column,
                 const ByteView& data, Value& value) {
+    const FormatLayout& layout = format.layout;
     size_t needed = fixedTypeSize(column.type);
     if (needed > 0 && data.size() < needed) {
         throw FormatError(data.label() + ": " + std::to_string(data.size()) + " bytes for a " +
@@ -218,9 +220,9 @@ void storeValue(PageFile& file, const FormatLayout& layout, const Column& column
         case ColumnType::DateTime: value = Value::dateTime(DateTime{data.f64(0)}); return;
         case ColumnType::Guid: value = Value::guid(guidOf(data)); return;
         case ColumnType::Numeric: value = Value::decimal(decimalOf(data, column)); return;
-        case ColumnType::Text: textInto(layout, data.all(), value); return;
+        case ColumnType::Text: textInto(format, column, data.all(), value); return;
         case ColumnType::Binary: value = Value::binary(Bytes(data.all().begin(), data.all().end())); return;
-        case ColumnType::Memo: textInto(layout, longValueOf(file, layout, data), value); return;
+        case ColumnType::Memo: textInto(format, column, longValueOf(file, layout, data), value); return;
         case ColumnType::Ole: value = Value::binary(longValueOf(file, layout, data)); return;
     }
     // Type codes the engine does not know (0x0D, 0x0E, 0x11 of some system
@@ -230,10 +232,14 @@ void storeValue(PageFile& file, const FormatLayout& layout, const Column& column
 
 }  // namespace
 
-void decodeRowInto(PageFile& file, const FormatLayout& layout, const TableDefinition& table,
+bool compressionMarkCounts(const Column& column) {
+    return column.compressedUnicode || column.type == ColumnType::Memo;
+}
+
+void decodeRowInto(PageFile& file, const RowFormat& format, const TableDefinition& table,
                    const ByteView& row, std::vector<Value>& values,
                    std::vector<size_t>& offsetScratch) {
-    RowStructure structure(layout, table, row, offsetScratch);
+    RowStructure structure(format.layout, table, row, offsetScratch);
     values.resize(table.columns.size());
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const Column& column = table.columns[i];
@@ -251,20 +257,20 @@ void decodeRowInto(PageFile& file, const FormatLayout& layout, const TableDefini
             size_t size = fixedTypeSize(column.type);
             ByteView data = structure.fixed(column.fixedOffset, size != 0 ? size : column.length,
                                             label);
-            storeValue(file, layout, column, data, value);
+            storeValue(file, format, column, data, value);
         } else if (auto data = structure.variable(column.varIndex, label)) {
-            storeValue(file, layout, column, *data, value);
+            storeValue(file, format, column, *data, value);
         } else {
             value = Value();
         }
     }
 }
 
-std::vector<Value> decodeRow(PageFile& file, const FormatLayout& layout,
+std::vector<Value> decodeRow(PageFile& file, const RowFormat& format,
                              const TableDefinition& table, const ByteView& row) {
     std::vector<Value> values;
     std::vector<size_t> offsets;
-    decodeRowInto(file, layout, table, row, values, offsets);
+    decodeRowInto(file, format, table, row, values, offsets);
     return values;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "read/data_page.h"
 #include "read/page_file.h"
 #include "read/row_decoder.h"
 #include "read/usage_map.h"
@@ -22,6 +23,8 @@ constexpr uint8_t kKnownIndexFlags = index_flag::kUnique | index_flag::kIgnoreNu
 // own tables; a code outside this range is no column type at all.
 constexpr uint8_t kLastTypeCode = 0x12;
 constexpr uint16_t kUnknownSlotBit = 0x2000;
+constexpr uint32_t kFreePageMapPage = 1;
+constexpr size_t kInlineMapHeader = 5;  // kind, first page
 
 class DefinitionFault {
 public:
@@ -193,6 +196,32 @@ void checkLongValueMaps(PageFile& file, const FormatLayout& layout, const TableD
     }
 }
 
+// Jet 4: a definition longer than a page fills every page of its chain
+// but the last (each gives 0 free bytes) and ends on the last, which gives
+// the bytes its length leaves free.
+void checkDefinitionChain(PageFile& file, const TableDefinition& table, uint32_t length,
+                          const DefinitionFault& fault) {
+    const uint64_t pageSize = file.pageSize();
+    const uint64_t perPage = pageSize - kTdefContinuationHeader;
+    const uint64_t total = uint64_t{length} + kTdefContinuationHeader;
+    const uint64_t capacity = pageSize + perPage * (table.pages.size() - 1);
+    if (total > capacity) {
+        fault("its length " + n(length) + " runs past its " + n(table.pages.size()) + " pages (" + n(capacity) +
+              " bytes with an 8-byte header)");
+    }
+    if (total <= capacity - perPage) {
+        fault("its length " + n(length) + " ends before the last of its " + n(table.pages.size()) + " pages");
+    }
+    for (size_t i = 0; i < table.pages.size(); ++i) {
+        const uint64_t expected = i + 1 == table.pages.size() ? capacity - total : 0;
+        const uint32_t free = file.page(table.pages[i]).view().u16(tdef4::kFreeSpaceOffset);
+        if (free != expected) {
+            fault("page " + n(table.pages[i]) + " of its chain gives " + n(free) + " free bytes, its length leaves " +
+                  n(expected));
+        }
+    }
+}
+
 // Jet 4: the length of a one-page definition (its bytes after the 8-byte
 // page header) and the page's free bytes add up to the page; every column
 // entry repeats the table number of the header.
@@ -211,8 +240,11 @@ void checkJet4Header(PageFile& file, const FormatLayout& layout, const TableDefi
                   n(tableNumber));
         }
     }
-    if (table.pages.size() != 1) return;
     const uint32_t length = view.u32(layout.tdefLengthOffset);
+    if (table.pages.size() != 1) {
+        checkDefinitionChain(file, table, length, fault);
+        return;
+    }
     const uint32_t free = view.u16(tdef4::kFreeSpaceOffset);
     if (uint64_t{length} + kTdefContinuationHeader + free != view.size()) {
         fault("its length " + n(length) + " and free space " + n(free) + " do not add up to the page (" +
@@ -224,6 +256,26 @@ void checkJet4Header(PageFile& file, const FormatLayout& layout, const TableDefi
     }
 }
 
+// The page mark, and the free space the header gives: the gap between the
+// slot table and the lowest row.
+void checkDataPageHeader(const DataPage& page, const FormatLayout& layout) {
+    const ByteView& view = page.page().view();
+    if (view.u8(1) != kPageMark) {
+        throw FormatError("page " + n(page.number()) + ": its second byte is " + n(view.u8(1)) + ", not " +
+                          n(kPageMark));
+    }
+    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
+    size_t lowest = view.size();
+    for (size_t i = 0; i < slots.size(); i += 2) {
+        lowest = std::min<size_t>(lowest, (slots[i] | (slots[i + 1] << 8)) & row_slot::kOffsetMask);
+    }
+    const uint32_t free = view.u16(layout.dataFreeSpaceOffset);
+    if (lowest >= page.slotTableEnd() && free != lowest - page.slotTableEnd()) {
+        throw FormatError("page " + n(page.number()) + ": its header gives " + n(free) + " free bytes, its rows leave " +
+                          n(lowest - page.slotTableEnd()));
+    }
+}
+
 }  // namespace
 
 void checkWholePages(const PageFile& file) {
@@ -231,6 +283,45 @@ void checkWholePages(const PageFile& file) {
         throw FormatError("cut short: " + n(file.fileSize()) + " bytes are not a whole number of pages of " +
                           n(file.pageSize()) + " bytes (the last one holds " +
                           n(file.fileSize() % file.pageSize()) + ")");
+    }
+}
+
+void checkFreePageMapLength(PageFile& file, const FormatLayout& layout) {
+    DataPage holder(file.page(kFreePageMapPage), layout);
+    ByteView map = holder.row(0);
+    const std::string where = "the map of free pages (page 1)";
+    if (map.u8(0) != usage_map::kInline) {
+        throw FormatError(where + " is of the unknown kind " + n(map.u8(0)));
+    }
+    const uint64_t first = map.u32(1);
+    const uint64_t end = file.pageCount();
+    // Only the bits of pages from the end on: those before it are pages the
+    // file has.
+    const size_t from = kInlineMapHeader + static_cast<size_t>(end > first ? (end - first) / 8 : 0);
+    for (size_t i = from; i < map.size(); ++i) {
+        const uint8_t bits = map.u8(i);
+        if (bits == 0xFF) continue;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const uint64_t number = first + (i - kInlineMapHeader) * 8 + bit;
+            if (number >= end && ((bits >> bit) & 1) == 0) {
+                throw FormatError(where + " lists page " + n(number) + " in use, past the end of the file (" + n(end) +
+                                  " pages): the file lost its end");
+            }
+        }
+    }
+}
+
+void checkDataPageLayout(const DataPage& page, const FormatLayout& layout) {
+    checkDataPageHeader(page, layout);
+    const ByteView& view = page.page().view();
+    for (uint16_t slot = 0; slot < page.slotCount(); ++slot) {
+        const uint16_t word = page.slotWord(slot);
+        if ((word & kUnknownSlotBit) != 0) {
+            throw FormatError(ViewLabel::row(page.number(), slot).text() + ": its slot word " + n(word) +
+                              " has the unknown flag 0x2000");
+        }
+        const uint32_t start = word & row_slot::kOffsetMask;
+        if (start < page.slotTableEnd() || start > view.size()) page.rowBounds(slot);  // raises the reader's message
     }
 }
 
@@ -252,6 +343,22 @@ void checkDefinition(PageFile& file, const FormatLayout& layout, const TableDefi
     }
 }
 
+std::vector<LongValueMapPointers> readLongValueMapPointers(PageFile& file, const FormatLayout& layout,
+                                                           const TableDefinition& table) {
+    std::vector<LongValueMapPointers> maps;
+    if (layout.version != JetVersion::Jet4) return maps;
+    std::vector<uint8_t> bytes = definitionStream(file, table);
+    ByteView stream(bytes, "long value maps");
+    for (size_t at = table.longValueMapsOffset; at + long_value_maps::kRecordSize <= stream.size();
+         at += long_value_maps::kRecordSize) {
+        const uint16_t column = stream.u16(at);
+        if (column == long_value_maps::kEnd) break;
+        maps.push_back({column, stream.u32(at + long_value_maps::kUsedMapOffset),
+                        stream.u32(at + long_value_maps::kFreeMapOffset)});
+    }
+    return maps;
+}
+
 void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const TableDefinition& table,
                          uint32_t mapPointer, const char* mapName) {
     for (uint32_t number : readUsageMap(file, layout, mapPointer)) {
@@ -269,28 +376,10 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
     }
 }
 
-DataPageCheck::DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table)
-    : file_(file), layout_(layout), table_(table) {}
+DataPageCheck::DataPageCheck(PageFile& file, const RowFormat& format, const TableDefinition& table)
+    : file_(file), layout_(format.layout), codePage_(format.codePage), table_(table) {}
 
-// The page mark, and the free space the header gives: the gap between the
-// slot table and the lowest row.
-void DataPageCheck::checkHeader(const DataPage& page) {
-    const ByteView& view = page.page().view();
-    if (view.u8(1) != kPageMark) {
-        throw FormatError("page " + n(page.number()) + ": its second byte is " + n(view.u8(1)) + ", not " +
-                          n(kPageMark));
-    }
-    std::span<const uint8_t> slots = view.bytes(page.slotOffset(0), size_t{page.slotCount()} * 2);
-    size_t lowest = view.size();
-    for (size_t i = 0; i < slots.size(); i += 2) {
-        lowest = std::min<size_t>(lowest, (slots[i] | (slots[i + 1] << 8)) & row_slot::kOffsetMask);
-    }
-    const uint32_t free = view.u16(layout_.dataFreeSpaceOffset);
-    if (lowest >= page.slotTableEnd() && free != lowest - page.slotTableEnd()) {
-        throw FormatError("page " + n(page.number()) + ": its header gives " + n(free) + " free bytes, its rows leave " +
-                          n(lowest - page.slotTableEnd()));
-    }
-}
+void DataPageCheck::checkHeader(const DataPage& page) { checkDataPageHeader(page, layout_); }
 
 bool DataPageCheck::checkSlot(const DataPage& page, uint16_t slot) {
     const uint16_t word = page.slotWord(slot);
@@ -338,7 +427,7 @@ void DataPageCheck::checkRow(const ByteView& row) {
         throw FormatError(row.label() + ": it holds " + n(columns) + " columns, the table at most " +
                           n(table_.maxColumns));
     }
-    decodeRowInto(file_, layout_, table_, row, values_, scratch_);
+    decodeRowInto(file_, RowFormat{layout_, codePage_}, table_, row, values_, scratch_);
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& column = table_.columns[i];
         if (column.isAutoNumber() && column.type == ColumnType::Long && !values_[i].isNull() &&

@@ -15,6 +15,7 @@
 #include "jet/table_definition.h"
 #include "jet/value.h"
 #include "read/data_page.h"
+#include "read/row_decoder.h"
 
 namespace jet {
 
@@ -24,6 +25,17 @@ class PageFile;
 // its end. Raises FormatError.
 void checkWholePages(const PageFile& file);
 
+// The file's map of free pages (page 1, row 0) against the file's length:
+// every page it covers past the end must be listed free (Access lists them
+// so, and so does this engine); one listed in use means the file lost its
+// end. Raises FormatError.
+void checkFreePageMapLength(PageFile& file, const FormatLayout& layout);
+
+// A data page's header and slot table, whoever owns it: the page mark,
+// the free space against the lowest row, each slot's flags and bounds.
+// Raises FormatError.
+void checkDataPageLayout(const DataPage& page, const FormatLayout& layout);
+
 // The definition against itself and the file: its type, column count,
 // each column's number, type, flags, length and place in the row, the
 // variable columns' entries, each real index's columns, root page and
@@ -31,6 +43,16 @@ void checkWholePages(const PageFile& file);
 // maps of the memo and OLE columns, the usage maps' rows. Raises
 // FormatError ("table definition at page N: ...").
 void checkDefinition(PageFile& file, const FormatLayout& layout, const TableDefinition& table);
+
+// Jet 4: the usage maps of a memo or OLE column, as its table's definition
+// lists them (0: no map yet). Jet 3 definitions list none.
+struct LongValueMapPointers {
+    uint16_t column = 0;
+    uint32_t used = 0;
+    uint32_t free = 0;
+};
+std::vector<LongValueMapPointers> readLongValueMapPointers(PageFile& file, const FormatLayout& layout,
+                                                           const TableDefinition& table);
 
 // The pages the map at that row pointer claims must be data pages of the
 // table (owner: its definition page). Raises FormatError.
@@ -42,7 +64,7 @@ void checkDataPageClaims(PageFile& file, const FormatLayout& layout, const Table
 // table's columns (long values followed to their end).
 class DataPageCheck {
 public:
-    DataPageCheck(PageFile& file, const FormatLayout& layout, const TableDefinition& table);
+    DataPageCheck(PageFile& file, const RowFormat& format, const TableDefinition& table);
 
     // Checks the page; raises FormatError for the first fault. Calls
     // onRow(slot, values) for every row the page holds (a moved row where
@@ -80,6 +102,7 @@ private:
 
     PageFile& file_;
     const FormatLayout& layout_;
+    const CodePage& codePage_;
     const TableDefinition& table_;
     std::vector<Value> values_;
     std::vector<size_t> scratch_;

@@ -5,7 +5,9 @@
 
 #include "read/byte_view.h"
 #include "read/case_folding.h"
+#include "read/code_page.h"
 #include "read/page_file.h"
+#include "read/row_decoder.h"
 #include "read/text_codec.h"
 
 namespace jet {
@@ -71,12 +73,15 @@ Column readColumn(const ByteView& def, const FormatLayout& layout, size_t at) {
     return column;
 }
 
-std::string readName(const ByteView& def, const FormatLayout& layout, size_t& at) {
-    if (layout.columnNameLengthSize == 1) {
+// Jet 3 names are in the file's code page, Jet 4 names UTF-16.
+std::string readName(const ByteView& def, const RowFormat& format, size_t& at) {
+    if (format.layout.columnNameLengthSize == 1) {
         size_t length = def.u8(at);
         auto bytes = def.bytes(at + 1, length);
         at += 1 + length;
-        return cp1252ToUtf8(bytes);
+        std::string name;
+        format.codePage.toUtf8(bytes, name);
+        return name;
     }
     size_t length = def.u16(at);
     auto bytes = def.bytes(at + 2, length);
@@ -156,8 +161,8 @@ void checkColumns(const TableDefinition& table) {
 
 // The real index definitions, the logical index entries and their names,
 // from at (the end of the column names) on; at ends past the last name.
-void readIndexes(const ByteView& def, const FormatLayout& layout, size_t& at,
-                 TableDefinition& table) {
+void readIndexes(const ByteView& def, const RowFormat& format, size_t& at, TableDefinition& table) {
+    const FormatLayout& layout = format.layout;
     def.require(at, size_t{table.realIndexCount} * layout.realIndexDefinitionSize);
     table.realIndexes.reserve(table.realIndexCount);
     for (uint32_t i = 0; i < table.realIndexCount; ++i) {
@@ -171,7 +176,7 @@ void readIndexes(const ByteView& def, const FormatLayout& layout, size_t& at,
         at += layout.logicalIndexEntrySize;
     }
     for (auto& index : table.indexes) {
-        index.name = readName(def, layout, at);
+        index.name = readName(def, format, at);
     }
 }
 
@@ -222,8 +227,9 @@ const Column* TableDefinition::findColumn(std::string_view columnName) const {
     return nullptr;
 }
 
-TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
-                                    uint32_t firstPage, std::string_view name) {
+TableDefinition readTableDefinition(PageFile& file, const RowFormat& format, uint32_t firstPage,
+                                    std::string_view name) {
+    const FormatLayout& layout = format.layout;
     TableDefinition table;
     table.name = std::string(name);
     table.firstPage = firstPage;
@@ -249,9 +255,9 @@ TableDefinition readTableDefinition(PageFile& file, const FormatLayout& layout,
         at += layout.columnEntrySize;
     }
     for (auto& column : table.columns) {
-        column.name = readName(def, layout, at);
+        column.name = readName(def, format, at);
     }
-    readIndexes(def, layout, at, table);
+    readIndexes(def, format, at, table);
     table.longValueMapsOffset = static_cast<uint32_t>(at);
     std::stable_sort(table.columns.begin(), table.columns.end(),
                      [](const Column& a, const Column& b) { return a.number < b.number; });

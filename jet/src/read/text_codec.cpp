@@ -1,18 +1,10 @@
 #include "read/text_codec.h"
 
-#include <array>
 #include <optional>
 
 namespace jet {
 
 namespace {
-
-constexpr std::array<uint16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -39,23 +31,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-void cp1252ToUtf8(std::span<const uint8_t> bytes, std::string& out) {
-    out.clear();
-    for (uint8_t b : bytes) {
-        if (b >= 0x80 && b < 0xA0) {
-            appendUtf8(out, kCp1252High[b - 0x80]);
-        } else {
-            appendUtf8(out, b);
-        }
-    }
-}
-
-std::string cp1252ToUtf8(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    cp1252ToUtf8(bytes, out);
-    return out;
-}
 
 namespace {
 
@@ -277,9 +252,8 @@ std::vector<uint8_t> utf8ToUtf16(std::string_view text) {
     return out;
 }
 
-bool appendJet4Text(std::u16string_view units, bool compressible, size_t maxCompressedBytes,
+bool appendJet4Text(std::u16string_view units, bool compressible, bool markCounts, size_t maxCompressedBytes,
                     std::vector<uint8_t>& out) {
-    const bool startsLikeCompressed = !units.empty() && units.front() == 0xFEFF;
     if (compressible) {
         bool oneByte = units.size() > 2 && units.size() + 2 <= maxCompressedBytes;
         for (char16_t unit : units) oneByte = oneByte && fitsOneByte(unit);
@@ -287,9 +261,9 @@ bool appendJet4Text(std::u16string_view units, bool compressible, size_t maxComp
             appendCompressed(units, out);
             return true;
         }
-        // Plain UTF-16 beginning with FF FE would read as compressed text.
-        if (startsLikeCompressed) return appendCompressedWithSwitches(units, out);
     }
+    // Plain UTF-16 beginning with FF FE would read as compressed text.
+    if (markCounts && !units.empty() && units.front() == 0xFEFF) return appendCompressedWithSwitches(units, out);
     for (char16_t unit : units) {
         out.push_back(static_cast<uint8_t>(unit));
         out.push_back(static_cast<uint8_t>(unit >> 8));

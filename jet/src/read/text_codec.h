@@ -1,5 +1,5 @@
-// Text encodings of Jet files, to and from UTF-8: code page 1252 (Jet 3),
-// UTF-16LE and its compressed form (Jet 4).
+// Text encodings of Jet 4 files, to and from UTF-8: UTF-16LE and its
+// compressed form. (Jet 3 texts are in a code page: code_page.h.)
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,6 @@
 #include <vector>
 
 namespace jet {
-
-// Code page 1252; the five bytes without a character (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D) become U+0081... as Windows maps them.
-std::string cp1252ToUtf8(std::span<const uint8_t> bytes);
 
 // UTF-16 little-endian; a lone surrogate becomes U+FFFD, an odd last byte is
 // dropped.
@@ -24,7 +20,6 @@ std::string jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed)
 
 // The same into out (replacing its content, keeping its storage), for
 // decoding row after row.
-void cp1252ToUtf8(std::span<const uint8_t> bytes, std::string& out);
 void jet4TextToUtf8(std::span<const uint8_t> bytes, bool mayBeCompressed, std::string& out);
 
 // UTF-8 to UTF-16 little-endian; invalid sequences become U+FFFD.
@@ -37,12 +32,13 @@ bool utf8ToUtf16Units(std::string_view utf8, std::u16string& out);
 // Appends the stored bytes of a Jet 4 text: in a compressible column the
 // compressed form when every character fits one byte, the text is longer
 // than two characters and the stored form takes at most maxCompressedBytes;
-// UTF-16LE otherwise. A text beginning with U+FEFF, whose UTF-16 bytes would
-// read as the marker of compressed text, is written compressed with a
-// switch to UTF-16 pairs. False (out unchanged) when the text cannot be
-// stored so that it reads back as written: in that form a character whose
-// low byte is 0x00 (U+0100, U+4E00...) would read as a switch.
-bool appendJet4Text(std::u16string_view units, bool compressible, size_t maxCompressedBytes,
+// UTF-16LE otherwise. Where the reader takes FF FE as the mark of
+// compressed text (markCounts), a text beginning with U+FEFF is written
+// compressed with a switch to UTF-16 pairs. False (out unchanged) when the
+// text cannot be stored so that it reads back as written: in that form a
+// character whose low byte is 0x00 (U+0100, U+4E00...) would read as a
+// switch.
+bool appendJet4Text(std::u16string_view units, bool compressible, bool markCounts, size_t maxCompressedBytes,
                     std::vector<uint8_t>& out);
 
 // Appends one code point as UTF-8.

@@ -1,30 +1,17 @@
 #include "write/bulk_append.h"
 
-#include "read/data_page.h"
-#include "read/structure_check.h"
-#include "read/usage_map.h"
+#include "jet/database.h"
+#include "read/database_internals.h"
+#include "write/write_check.h"
 
 namespace jet::wr {
 
 namespace {
 
-constexpr uint32_t kFreePageMapPage = 1;
-
-// The structures an append goes near, checked before anything changes: the
-// file's length (whole pages), the table's definition with its usage maps,
-// index roots and long-value maps, every page its free space map offers
-// (the page the first rows go onto among them, rows decoded), and the
-// file's map of free pages. Not the whole table: that would cost as much
-// as reading it. Raises FormatError.
-TableDefinition checkedForAppend(PageFile& file, const FormatLayout& layout, TableDefinition definition) {
-    checkWholePages(file);
-    checkDefinition(file, layout, definition);
-    checkDataPageClaims(file, layout, definition, definition.freeMap, "free space map");
-    DataPageCheck rows(file, layout, definition);
-    for (uint32_t number : readUsageMap(file, layout, definition.freeMap)) {
-        rows.check(DataPage(file.page(number), layout));
-    }
-    DataPage(file.page(kFreePageMapPage), layout).rowBounds(0);
+// The whole file as the append needs it, checked before anything changes
+// (write/write_check.h). Raises FormatError.
+TableDefinition checkedForAppend(Database& database, TableDefinition definition) {
+    checkFileForWrite(database, {&definition});
     return definition;
 }
 
@@ -35,9 +22,9 @@ const TableDefinition& writable(const TableDefinition& definition) {
 
 }  // namespace
 
-BulkAppend::BulkAppend(PageFile& file, const FormatLayout& layout, TableDefinition definition)
-    : definition_(checkedForAppend(file, layout, std::move(definition))),
-      tx_(file, layout),
+BulkAppend::BulkAppend(Database& database, TableDefinition definition)
+    : definition_(checkedForAppend(database, std::move(definition))),
+      tx_(DatabaseInternals::pages(database), database.layout()),
       appender_(tx_, writable(definition_), readLongValueMaps(tx_, definition_)),
       indexes_(tx_, definition_),
       record_(definition_.columns.size()) {}

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "jet/database.h"
 #include "jet/table_definition.h"
 #include "jet/value.h"
 #include "read/page_file.h"
@@ -18,8 +19,9 @@ namespace jet::wr {
 
 class BulkAppend {
 public:
-    // Raises UsageError for a table that cannot be written.
-    BulkAppend(PageFile& file, const FormatLayout& layout, TableDefinition definition);
+    // Checks the file first (write/write_check.h: FormatError), then raises
+    // UsageError for a table that cannot be written.
+    BulkAppend(Database& database, TableDefinition definition);
     BulkAppend(const BulkAppend&) = delete;
     BulkAppend& operator=(const BulkAppend&) = delete;
 

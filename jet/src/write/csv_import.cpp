@@ -157,7 +157,7 @@ Expected<uint64_t> importCsv(Database& database, std::string_view table, std::is
             }
             columnOf.push_back(index);
         }
-        wr::BulkAppend bulk(DatabaseInternals::pages(database), database.layout(), std::move(*def));
+        wr::BulkAppend bulk(database, std::move(*def));
         const TableDefinition& definition = bulk.definition();
         // The columns the header leaves out are Null.
         std::vector<bool> named(definition.columns.size(), false);

@@ -41,19 +41,30 @@ IndexNode& IndexBTree::load(uint32_t number) {
     return node;
 }
 
-// Access leaves the last child of a node to its tail page, named by no
-// entry; this writer names every child, so the tail gets an entry.
+// A node names its last child by its tail page, with no entry (as Access
+// writes nodes; older files of ours named every child by an entry and left
+// the tail 0). Held in memory, every child has its entry; writeIndexNode
+// gives the last child back to the tail, so a node loaded and left alone
+// is written as it was read: it is not marked changed here.
 void IndexBTree::nameTailChild(IndexNode& node) {
     ++shape_;
     const uint32_t tail = node.tail;
     node.tail = 0;
-    node.changed = true;
     if (!node.entries.empty() && childOf(node.entries.back()) == tail) return;
     if (tail == node.number) {
         throw FormatError("index node page " + std::to_string(tail) + " names itself as its tail page");
     }
     const IndexNode& child = load(tail);
-    if (!child.entries.empty()) node.entries.push_back(entryAbove(child));
+    if (child.entries.empty()) {
+        throw UsageError("index node page " + std::to_string(node.number) + " ends with page " +
+                         std::to_string(tail) + ", which holds no entry: an index this engine cannot change");
+    }
+    std::string entry = entryAbove(child);
+    if (!node.entries.empty() && bytesBefore(orderedPart(node, entry), orderedPart(node, node.entries.back()))) {
+        throw FormatError("index node page " + std::to_string(node.number) + ": its tail page " +
+                          std::to_string(tail) + " ends before the page its last entry names");
+    }
+    node.entries.push_back(entry);
 }
 
 void IndexBTree::descend(std::string_view probe) {
@@ -78,6 +89,7 @@ void IndexBTree::descend(std::string_view probe) {
         const size_t slot = std::min(lowerBound(node, probe), node.entries.size() - 1);
         path.slots.push_back(slot);
         path.pages.push_back(childOf(node.entries[slot]));
+        checkNamesChild(node, slot);
     }
     path.shape = shape_;
 }
@@ -139,6 +151,21 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
     return last_;
 }
 
+// A node's entry holds its child's last entry: else the file is damaged,
+// and an entry would go in out of order.
+void IndexBTree::checkNamesChild(const IndexNode& node, size_t slot) {
+    const std::string_view entry = node.entries[slot];
+    const uint32_t number = childOf(entry);
+    if (number == node.number) {
+        throw FormatError("index node page " + std::to_string(number) + " names itself as its child");
+    }
+    const IndexNode& below = load(number);
+    if (!below.entries.empty() && orderedPart(node, entry) != orderedPart(below, below.entries.back())) {
+        throw FormatError("index node page " + std::to_string(node.number) + " names page " + std::to_string(number) +
+                          " with an entry that is not that page's last");
+    }
+}
+
 bool IndexBTree::holdsKey(std::string_view key) {
     const IndexNode* leaf = locate(key).nodes.back();
     // Entries with this key run on from the first not before it, maybe
@@ -179,6 +206,10 @@ void IndexBTree::insert(std::string_view entry) {
         }
     }
     IndexNode& leaf = *last_.nodes.back();
+    // Right after the entry that went in before it: entries arriving in
+    // order (what is held plays no part, so neither does it in the file).
+    inOrder_ = position > 0 && leaf.entries[position - 1] == lastInserted_;
+    lastInserted_.assign(entry);
     leaf.entries.insert(position, entry);
     checkEntryOrder("IndexBTree::insert", leaf, position == 0 ? 0 : position - 1,
                     std::min(position + 2, leaf.entries.size()));
@@ -195,6 +226,8 @@ bool IndexBTree::erase(std::string_view entry) {
     if (at == leaf.entries.size() || leaf.entries[at] != entry) return false;
     leaf.entries.erase(at);
     insertedLeaf_ = nullptr;
+    inOrder_ = false;
+    lastInserted_.clear();
     settle(path, path.pages.size() - 1, kNone, at == leaf.entries.size());
     return true;
 }
@@ -215,9 +248,13 @@ std::string IndexBTree::entryOfRow(std::string_view rowPointer) {
 }
 
 void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool lastChanged) {
+    // Whether the page's stored form changes: not when only a node's last
+    // entry did, which its tail page stands for on the page.
+    bool stored = true;
     while (true) {
         IndexNode& node = *path.nodes[depth];
-        node.changed = true;
+        if (stored) node.changed = true;
+        stored = true;
         if (node.entries.empty()) {
             if (depth == 0) {
                 node.leaf = true;  // a root without children: an empty leaf again
@@ -232,6 +269,7 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
         }
         // Stored, the entries take their bytes at most (less what they share).
         if (node.entries.bytes() > capacity_ && storedSize(node, pages_.layout()) > capacity_) {
+            node.changed = true;
             if (depth == 0) {
                 splitRoot(node, insertedAt);
                 return;
@@ -247,7 +285,11 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             IndexNode& parent = *path.nodes[depth - 1];
             const size_t slot = path.slots[depth - 1];
             parent.entries.replace(slot, entryAbove(node));
-            for (size_t i = 0; i < made.size(); ++i) parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
+            for (size_t i = 0; i < made.size(); ++i) {
+                parent.entries.insert(slot + 1 + i, entryAbove(load(made[i])));
+                checkNodeEntry("IndexBTree::settle", parent, slot + 1 + i, load(made[i]));
+            }
+            checkNodeEntry("IndexBTree::settle", parent, slot, node);
             if (leftBehind) {
                 checkFitsPage("IndexBTree::settle", node, pages_.layout());
                 writeIndexNode(pages_, node, tablePage_);
@@ -272,14 +314,23 @@ void IndexBTree::settle(const Path& path, size_t depth, size_t insertedAt, bool 
             entryAboveInto(node, scratch_);
             parent.entries.replace(slot, scratch_);
         }
-        // The parent's own last entry changed only when it was that one.
+        checkNodeEntry("IndexBTree::settle", parent, slot, node);
+        // The parent's own last entry changed only when it was that one,
+        // and then nothing the parent stores changed.
         lastChanged = slot + 1 == parent.entries.size();
+        stored = !lastChanged;
         --depth;
         insertedAt = kNone;
     }
 }
 
 namespace {
+
+// An entry's key: without its row pointer (and on a node its child page).
+std::string_view keyOf(const IndexNode& node, std::string_view entry) {
+    const std::string_view ordered = orderedPart(node, entry);
+    return ordered.substr(0, ordered.size() - index_entry::kRowPointerSize);
+}
 
 // Whether the leaf entry at that position went in last of a run of
 // entries of one key that fills the leaf from its start, half of it at
@@ -299,15 +350,25 @@ bool endsRunOfItsKey(const IndexNode& node, size_t at) {
 
 // Where to cut an overflowing page's entries so that every piece fits: a
 // page that grew at its end (or its start) gives its new entry a page of
-// its own, and one that grew at the end of a run of a key cuts after it,
-// so that entries arriving in order fill their pages; any other splits
-// where the two halves come nearest in size.
+// its own when it is the last of its level (the first), the entry went in
+// right after the one before it, or it goes on a run of its key; one that grew at the end of a run of a key
+// cuts after it, so that entries arriving in order fill their pages (as
+// Access's are: a leaf that a split left behind is full); any other splits
+// where the two halves come nearest in size, so that keys arriving in
+// sorted runs between others leave no page inside the tree less than half
+// full.
 std::vector<size_t> IndexBTree::cutsFor(const IndexNode& node, size_t insertedAt) const {
     const FormatLayout& layout = pages_.layout();
     const size_t count = node.entries.size();
     auto stored = [&](size_t first, size_t end) { return storedSize(node, first, end, layout); };
-    if (count >= 2 && insertedAt == count - 1 && stored(0, count - 1) <= capacity_) return {count - 1};
-    if (count >= 2 && insertedAt == 0 && stored(1, count) <= capacity_) return {1};
+    auto sameKey = [&](size_t a, size_t b) { return keyOf(node, node.entries[a]) == keyOf(node, node.entries[b]); };
+    if (count >= 2 && insertedAt == count - 1 && (node.next == 0 || inOrder_ || sameKey(count - 2, count - 1)) &&
+        stored(0, count - 1) <= capacity_) {
+        return {count - 1};
+    }
+    if (count >= 2 && insertedAt == 0 && (node.prev == 0 || sameKey(0, 1)) && stored(1, count) <= capacity_) {
+        return {1};
+    }
     if (endsRunOfItsKey(node, insertedAt) && stored(0, insertedAt + 1) <= capacity_ &&
         stored(insertedAt + 1, count) <= capacity_) {
         return {insertedAt + 1};
@@ -387,7 +448,6 @@ void IndexBTree::splitRoot(IndexNode& root, size_t insertedAt) {
     root.level = static_cast<uint8_t>(moved.level + 1);
     root.prev = 0;
     root.next = 0;
-    root.tail = 0;
     root.changed = true;
 }
 
@@ -434,7 +494,7 @@ void IndexBTree::flush() {
         IndexNode& node = held.node;
         if (!node.changed) continue;
         checkFitsPage("IndexBTree::flush", node, pages_.layout());
-        if (node.leaf) checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
+        checkEntryOrder("IndexBTree::flush", node, 0, node.entries.size());
         writeIndexNode(pages_, node, tablePage_);
         node.changed = false;
     }

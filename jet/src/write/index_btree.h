@@ -76,6 +76,7 @@ private:
     void splitRoot(IndexNode& root, size_t insertedAt);
     void dropPage(const Path& path, size_t depth);
     uint32_t newPage();
+    void checkNamesChild(const IndexNode& node, size_t slot);
 
     PageAccess& pages_;
     uint32_t rootPage_;
@@ -102,6 +103,10 @@ private:
     const IndexNode* insertedLeaf_ = nullptr;
     size_t insertedAt_ = 0;
     uint64_t insertedShape_ = 0;
+    // Whether the last entry went in right after the one before it, and
+    // that one.
+    bool inOrder_ = false;
+    std::string lastInserted_;
 };
 
 }  // namespace jet::wr

@@ -30,6 +30,17 @@ void checkEntryOrder(std::string_view routine, const IndexNode& node, size_t fir
     }
 }
 
+void checkNodeEntry(std::string_view routine, const IndexNode& node, size_t at, const IndexNode& child) {
+    if constexpr (kCheckInvariants) {
+        const std::string_view entry = node.entries[at];
+        if (node.leaf || childOf(entry) != child.number || child.entries.size() == 0 ||
+            orderedPart(node, entry) != orderedPart(child, child.entries.back())) {
+            invariantBroken(routine, "entry " + std::to_string(at) + " of " + pageName(node) +
+                                         " is not the last entry of " + pageName(child));
+        }
+    }
+}
+
 void checkFitsPage(std::string_view routine, const IndexNode& node, const FormatLayout& layout) {
     if constexpr (kCheckInvariants) {
         const size_t stored = storedSize(node, layout);

@@ -19,6 +19,9 @@ namespace jet::wr {
 // The entries [first, end) of the node are in the index's order: none
 // before the one ahead of it.
 void checkEntryOrder(std::string_view routine, const IndexNode& node, size_t first, size_t end);
+// The node's entry at that position names the child and holds the child's
+// last entry (the child holds entries).
+void checkNodeEntry(std::string_view routine, const IndexNode& node, size_t at, const IndexNode& child);
 // The node's entries, stored, fit its page.
 void checkFitsPage(std::string_view routine, const IndexNode& node, const FormatLayout& layout);
 // The places where an overflowing page is cut: rising, each inside its

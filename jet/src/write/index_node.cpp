@@ -21,6 +21,19 @@ size_t sharedPrefix(const IndexEntries& entries, size_t first, size_t end, const
     return std::min(commonPrefix(entries[first], entries[end - 1]), most);
 }
 
+// The entries a page stores: on a node, all but the last, whose child is
+// the tail page.
+size_t storedEnd(const IndexNode& node) {
+    return node.leaf || node.entries.size() == 0 ? node.entries.size() : node.entries.size() - 1;
+}
+
+// Access stores the shared prefix only on a page whose entries do not fit
+// without it; the others keep a prefix of 0.
+size_t prefixToStore(const IndexNode& node, size_t end, const FormatLayout& layout) {
+    if (node.entries.bytes(0, end) <= indexEntryCapacity(layout)) return 0;
+    return sharedPrefix(node.entries, 0, end, layout);
+}
+
 }  // namespace
 
 std::string_view orderedPart(const IndexNode& node, std::string_view entry) {
@@ -139,8 +152,9 @@ void writeIndexNode(PageAccess& pages, const IndexNode& node, uint32_t tablePage
     bytes.setU32(layout.dataOwnerOffset, tablePage);
     bytes.setU32(layout.indexPrevPageOffset, node.prev);
     bytes.setU32(layout.indexNextPageOffset, node.next);
-    bytes.setU32(layout.indexTailPageOffset, node.tail);
-    const size_t prefix = sharedPrefix(node.entries, 0, node.entries.size(), layout);
+    const size_t end = storedEnd(node);
+    bytes.setU32(layout.indexTailPageOffset, end < node.entries.size() ? childOf(node.entries[end]) : 0);
+    const size_t prefix = prefixToStore(node, end, layout);
     if (layout.indexPrefixLengthSize == 1) {
         bytes.setU8(layout.indexPrefixLengthOffset, static_cast<uint8_t>(prefix));
     } else {
@@ -148,7 +162,7 @@ void writeIndexNode(PageAccess& pages, const IndexNode& node, uint32_t tablePage
     }
     bytes.setU8(layout.indexLevelOffset, node.level);
     size_t at = layout.indexFirstEntryOffset;
-    for (size_t i = 0; i < node.entries.size(); ++i) {
+    for (size_t i = 0; i < end; ++i) {
         const std::string_view entry = node.entries[i];
         const size_t skip = i == 0 ? 0 : prefix;
         bytes.write(at, {reinterpret_cast<const uint8_t*>(entry.data()) + skip, entry.size() - skip});

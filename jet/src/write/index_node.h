@@ -25,7 +25,11 @@ struct IndexNode {
     uint8_t level = 0;  // 0 on a leaf, one more than its children on a node
     uint32_t prev = 0;
     uint32_t next = 0;
-    uint32_t tail = 0;  // a child that no entry names (Access puts its last leaf there)
+    // As read: the last child, which no entry of the page names (0 on a
+    // leaf, and on the nodes of older files of ours that named every
+    // child). Held in memory, the last child has an entry like the others;
+    // writeIndexNode gives it back to the tail.
+    uint32_t tail = 0;
     IndexEntries entries;
     bool changed = false;
 };

@@ -1,6 +1,8 @@
 // The write operations of Recordset: Delete of the current record, and
 // AddNew / set fields / Update. Each stored change is one write transaction
-// on the file, committed before the call returns.
+// on the file, committed before the call returns; it survives the death of
+// the process from then on, and reaches the disk when the database is
+// closed (a flush per record would cost more than the record).
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,6 +15,9 @@
 #include "write/table_append.h"
 #include "write/transaction.h"
 #include "write/value_convert.h"
+#include "write/write_check.h"
+#include "read/page_file.h"
+#include "read/structure_check.h"
 #include "read/database_internals.h"
 
 namespace jet {
@@ -25,6 +30,10 @@ namespace jet {
 //   names, one after another);
 // - the usage maps of its memo and OLE columns, which are part of the
 //   definition;
+// - whether the file was checked for writing (write/write_check.h): the
+//   first write checks the whole file's maps and the table, each later one
+//   the file's length and its map of free pages again, and what it touches
+//   as it reads it;
 // - the data page the last record went to: the next record tries it first
 //   (the appender takes it only if it still is the table's and listed as
 //   having room, see TableAppender::preferPage), so that Update does not
@@ -45,6 +54,7 @@ struct Recordset::WriteCache {
     size_t nextName = 0;
     std::optional<std::vector<wr::LongValueMaps>> longValueMaps;
     uint32_t lastPage = 0;
+    bool fileChecked = false;
 
     std::optional<size_t> columnOf(std::string_view name) {
         for (size_t k = 0, at = nextName; k < names.size(); ++k, ++at) {
@@ -58,6 +68,18 @@ struct Recordset::WriteCache {
     }
 };
 
+void Recordset::checkBeforeWrite() {
+    if (!writeCache_) writeCache_ = std::make_shared<WriteCache>();
+    if (!writeCache_->fileChecked) {
+        wr::checkFileForWrite(*database_, {&definition_});
+        writeCache_->fileChecked = true;
+        return;
+    }
+    PageFile& file = DatabaseInternals::pages(*database_);
+    checkWholePages(file);
+    checkFreePageMapLength(file, database_->layout());
+}
+
 Status Recordset::deleteCurrent() {
     if (!isOpen()) return recordsetError("Delete", "the recordset is closed");
     if (lock_ == LockType::ReadOnly) return recordsetError("Delete", "the recordset is read-only");
@@ -65,6 +87,7 @@ Status Recordset::deleteCurrent() {
     if (currentDeleted_) return recordsetError("Delete", "the current record is already deleted");
     try {
         wr::refuseUnwritableTable(definition_);
+        checkBeforeWrite();
         // The row's values give its index entries (a table without indexes
         // needs none of them).
         std::vector<Value> values;
@@ -73,9 +96,10 @@ Status Recordset::deleteCurrent() {
             if (!current) return current.error();
             values = std::move(*current);
         }
-        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout(),
+                                CommitFlush::AtClose);
         wr::IndexUpdater indexes(tx, definition_);
-        indexes.remove(values, currentLocation());
+        indexes.remove(values, wr::indexedLocation(tx, definition_, currentLocation()));
         wr::deleteRowAt(tx, definition_, currentLocation());
         indexes.finish();
         tx.commit();
@@ -126,8 +150,9 @@ Status Recordset::update() {
     RowLocation stored;
     try {
         wr::refuseUnwritableTable(definition_);
-        if (!writeCache_) writeCache_ = std::make_shared<WriteCache>();
-        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout());
+        checkBeforeWrite();
+        wr::WriteTransaction tx(DatabaseInternals::pages(*database_), database_->layout(),
+                                CommitFlush::AtClose);
         if (!writeCache_->longValueMaps) writeCache_->longValueMaps = wr::readLongValueMaps(tx, definition_);
         wr::TableAppender appender(tx, definition_, *writeCache_->longValueMaps);
         appender.preferPage(writeCache_->lastPage);

@@ -47,7 +47,7 @@ Expected<RowAppend> RowAppend::open(Database& database, std::string_view table,
         state->columnOf.push_back(index);
     }
     try {
-        state->bulk = std::make_unique<wr::BulkAppend>(DatabaseInternals::pages(database), database.layout(), std::move(*def));
+        state->bulk = std::make_unique<wr::BulkAppend>(database, std::move(*def));
     } catch (const JetError& e) {
         return errorOf(e, database.path(), where);
     }

@@ -102,6 +102,17 @@ void removeSlot(PageAccess& pages, const TableDefinition& def, RowLocation at) {
 
 }  // namespace
 
+RowLocation indexedLocation(PageAccess& pages, const TableDefinition& def, RowLocation at) {
+    if (at.page >= pages.pageCount()) return at;
+    Page page = pages.read(at.page);
+    if (page.type() != page_type::kData) return at;
+    DataPage rows(page, pages.layout());
+    if (at.slot >= rows.slotCount()) return at;
+    const uint16_t word = rows.slotWord(at.slot);
+    if ((word & row_slot::kDeleted) != row_slot::kMovedOrDeletedFlag) return at;
+    return findPointerTo(pages, def, at).value_or(at);
+}
+
 void deleteRowAt(PageAccess& pages, const TableDefinition& def, RowLocation at) {
     refuseUnwritableTable(def);
     if (at.page >= pages.pageCount()) {

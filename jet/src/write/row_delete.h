@@ -14,7 +14,12 @@ namespace jet::wr {
 // system table), FormatError when the location holds no live row of the
 // table or a page on the way is damaged. The caller's transaction is then
 // left to roll back. The table's index entries are the caller's to remove
-// (write/index_update.h).
+// (write/index_update.h), at the row's indexedLocation.
 void deleteRowAt(PageAccess& pages, const TableDefinition& definition, RowLocation location);
+
+// Where the table's index entries name the row whose bytes are at location:
+// the slot that points at them when Access moved the row to another page
+// (the entries keep the row's first place), the location itself otherwise.
+RowLocation indexedLocation(PageAccess& pages, const TableDefinition& definition, RowLocation location);
 
 }  // namespace jet::wr

@@ -7,6 +7,7 @@
 #include "jet/error.h"
 #include "jet/format.h"
 #include "write/mutable_byte_view.h"
+#include "read/row_decoder.h"
 #include "read/text_codec.h"
 
 namespace jet::wr {
@@ -153,7 +154,15 @@ void RowPacker::encodeCell(Cell& cell, const Value& value) {
             }
             if (!utf8ToUtf16Units(value.asText(), units_)) refuse(column, "the text is not valid UTF-8");
             refuseLongerText(column, units_.size());
-            if (!appendJet4Text(units_, column.compressedUnicode, maxCompressedBytes(column), data_)) {
+            // Stored as UTF-16 it starts with FF FE, which mdbtools and
+            // mdb-reader take as the mark of compressed text whatever the
+            // column's flag: no form reads back alike in every reader.
+            if (!compressionMarkCounts(column) && !units_.empty() && units_.front() == 0xFEFF) {
+                refuse(column, "a text that begins with U+FEFF is not stored in a column without Unicode "
+                               "compression: readers differ on whether its first bytes (FF FE) mark compressed text");
+            }
+            if (!appendJet4Text(units_, column.compressedUnicode, compressionMarkCounts(column), maxCompressedBytes(column),
+                                data_)) {
                 refuse(column, "a text that begins with U+FEFF cannot hold U+0000 or a character "
                                "ending in 00 (U+0100, U+4E00...): it would not read back as written");
             }

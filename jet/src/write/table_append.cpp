@@ -14,6 +14,7 @@ namespace jet::wr {
 namespace {
 
 constexpr uint32_t kFreeRoomWorthListing = 64;
+constexpr uint32_t kLargestAutoNumber = 2147483647;  // an AutoNumber is a Long
 
 // The definition's bytes as one stream across its pages.
 std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& def) {
@@ -79,6 +80,11 @@ void TableAppender::assignAutoNumbers(std::span<Value> values) {
         const Column& c = def_.columns[i];
         if (!c.isAutoNumber() || c.type != ColumnType::Long) continue;
         if (values[i].isNull()) {
+            // A Long holds no larger number; Access refuses the record there too.
+            if (autoNumber_ >= kLargestAutoNumber) {
+                throw UsageError("column " + c.name + ": the AutoNumber has reached its largest value, " +
+                                 std::to_string(kLargestAutoNumber));
+            }
             values[i] = Value::longInteger(static_cast<int32_t>(++autoNumber_));
         } else if (values[i].asLong() > 0 && static_cast<uint32_t>(values[i].asLong()) > autoNumber_) {
             autoNumber_ = static_cast<uint32_t>(values[i].asLong());
@@ -113,12 +119,18 @@ uint32_t TableAppender::newDataPage() {
     return page;
 }
 
+// A long-value map pointer 0 is no map: Access writes it for a column
+// whose map has never held a page.
+void TableAppender::setMapBitIfAny(uint32_t mapPointer, uint32_t page, bool on) {
+    if (mapPointer != 0) setUsageMapBit(pages_, mapPointer, page, on);
+}
+
 uint32_t TableAppender::newLongValuePage(const Column& column) {
     uint32_t page = pages_.allocate();
     initLongValuePage(pages_.modify(page), pages_.layout());
     if (const LongValueMaps* maps = mapsOf(column)) {
-        setUsageMapBit(pages_, maps->usedMap, page, true);
-        setUsageMapBit(pages_, maps->freeMap, page, true);
+        setMapBitIfAny(maps->usedMap, page, true);
+        setMapBitIfAny(maps->freeMap, page, true);
     }
     return page;
 }
@@ -181,7 +193,7 @@ void TableAppender::finish() {
     for (const auto& [number, page] : longValuePages_) {
         for (const LongValueMaps& m : longValueMaps_) {
             if (m.columnNumber == number && !worthListingAsFree(pages_.read(page), pages_.layout())) {
-                setUsageMapBit(pages_, m.freeMap, page, false);
+                setMapBitIfAny(m.freeMap, page, false);
             }
         }
     }

@@ -37,7 +37,7 @@ public:
     // Stores one record (values in column order, already of the columns'
     // kinds; an autonumber column left Null gets the next number, set in
     // values too). Raises UsageError when the record does not fit its
-    // columns.
+    // columns, or needs a number past the AutoNumber's largest (2147483647).
     RowLocation append(std::span<Value> values);
     RowLocation append(std::vector<Value>&& values) { return append(std::span<Value>(values)); }
 
@@ -65,6 +65,7 @@ private:
     bool isOwnDataPage(uint32_t page);
     uint32_t newDataPage();
     uint32_t newLongValuePage(const Column& column);
+    void setMapBitIfAny(uint32_t mapPointer, uint32_t page, bool on);
     const LongValueMaps* mapsOf(const Column& column) const;
     void assignAutoNumbers(std::span<Value> values);
 

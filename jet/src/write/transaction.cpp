@@ -14,21 +14,46 @@ namespace {
 constexpr size_t kNewPagesHeldInMemory = 256;
 constexpr uint32_t kFreeMapPage = 1;
 
-// Order of writing the changed pages of the file: rows first, then what
-// links pages, then the definitions, the free-page map last.
-int writeRank(uint32_t number, const std::vector<uint8_t>& page, const FormatLayout& layout) {
+// The steps of a commit's writes into the pages the file held (see
+// transaction.h); the new pages go out between the first and the second.
+constexpr int kMarkInUseStep = 0;
+constexpr int kFreeMapLastStep = 5;
+
+// Whether page 1's change only marks pages in use: no bit turned on.
+bool onlyClearsBits(std::span<const uint8_t> before, std::span<const uint8_t> after) {
+    for (size_t i = 0; i < before.size(); ++i) {
+        if ((after[i] & ~before[i]) != 0) return false;
+    }
+    return true;
+}
+
+int writeStep(uint32_t number, std::span<const uint8_t> before, const std::vector<uint8_t>& page,
+              const FormatLayout& layout) {
     ByteView bytes(page, ViewLabel::page(number));
-    if (number == kFreeMapPage) return 3;
-    if (bytes.u8(0) == page_type::kTableDefinition) return 2;
-    if (bytes.u8(0) == page_type::kData && bytes.u32(layout.dataOwnerOffset) != 0) return 0;
-    return 1;
+    if (number == kFreeMapPage) return onlyClearsBits(before, page) ? kMarkInUseStep : kFreeMapLastStep;
+    switch (bytes.u8(0)) {
+        case page_type::kData:
+            return bytes.u32(layout.dataOwnerOffset) != 0 ? 1 : 3;  // rows, or usage map rows
+        case page_type::kIndexNode:
+        case page_type::kIndexLeaf:
+            return 2;
+        case page_type::kTableDefinition:
+            return 4;
+        default:
+            return 3;  // usage map pages
+    }
 }
 
 }  // namespace
 
-WriteTransaction::WriteTransaction(PageFile& file, const FormatLayout& layout)
-    : file_(file), layout_(layout), originalCount_(file.pageCount()), nextPage_(file.pageCount()) {
-    if (!file.writable()) throw IoError("the file is open read-only");
+WriteTransaction::WriteTransaction(PageFile& file, const FormatLayout& layout, CommitFlush flush)
+    : file_(file),
+      layout_(layout),
+      flush_(flush),
+      originalLength_(file.fileSize()),
+      originalCount_(file.pageCount()),
+      nextPage_(file.pageCount()) {
+    if (!file.writable()) throw UsageError("the file is open read-only");
 }
 
 WriteTransaction::~WriteTransaction() {
@@ -95,8 +120,13 @@ WriteTransaction::Bytes WriteTransaction::blankPage() {
 }
 
 bool WriteTransaction::spillNewPages() {
+    if (dirty_.lower_bound(originalCount_) == dirty_.end()) return false;
+    // The file grows: the journal keeps its length first.
+    if (!journaled_) {
+        journaled_ = true;
+        file_.journalCommit(originalLength_, {}, flush_);
+    }
     // Runs of consecutive pages go out together.
-    bool wrote = false;
     std::vector<std::span<const uint8_t>> run;
     uint32_t runFirst = 0;
     for (auto it = dirty_.lower_bound(originalCount_); it != dirty_.end(); ++it) {
@@ -106,7 +136,6 @@ bool WriteTransaction::spillNewPages() {
         }
         if (run.empty()) runFirst = it->first;
         run.push_back(*it->second.bytes);
-        wrote = true;
     }
     if (!run.empty()) file_.writePages(runFirst, run);
     // A page whose handle is still held may change again: it stays, to be
@@ -121,96 +150,113 @@ bool WriteTransaction::spillNewPages() {
             it = dirty_.erase(it);
         }
     }
-    return wrote;
+    return true;
 }
 
 void WriteTransaction::commit() {
+    std::vector<Pending> order;
+    size_t written = 0;
     try {
-        // New pages reach the file before any page that links them. Only
-        // then is a flush between the two kinds of write needed: with no
-        // new page, nothing written later can name a page that is not
-        // there yet, so one flush at the end keeps the same guarantee.
-        if (spillNewPages()) file_.flush();
-    } catch (const IoError&) {
-        rollback();
+        order = changedPages();
+        const bool grows = dirtyNewPages_ > 0 || file_.pageCount() > originalCount_;
+        if (!order.empty() || grows) {
+            std::vector<JournalPage> before;
+            before.reserve(order.size());
+            for (const Pending& p : order) before.push_back({p.number, p.page->before.bytes()});
+            journaled_ = true;  // a journal written part way is invalidated too
+            file_.journalCommit(originalLength_, before, flush_);
+            size_t marks = 0;
+            while (marks < order.size() && order[marks].step == kMarkInUseStep) ++marks;
+            writeInOrder(order, 0, marks, written);
+            spillNewPages();
+            if (flush_ == CommitFlush::EachCommit) file_.flush();
+            writeInOrder(order, marks, order.size(), written);
+            if (flush_ == CommitFlush::EachCommit) file_.flush();
+            file_.endCommit(flush_);
+            journaled_ = false;
+        }
+    } catch (const IoError& e) {
+        undo(order, written, e.what());
         throw;
     }
-    writeChangedPages();
-    dirty_.clear();
-    dirtyNewPages_ = 0;
+    forget();
     originalCount_ = nextPage_ = file_.pageCount();
-    open_ = false;
+    originalLength_ = file_.fileSize();
 }
 
-void WriteTransaction::writeChangedPages() {
-    // The pages the file held that differ from it now, by their step and
-    // number. New pages are left out: the spill has just written them as
-    // they are, and nothing changed them since.
-    struct Pending {
-        int rank;
-        uint32_t number;
-        Changed* page;
-    };
+std::vector<WriteTransaction::Pending> WriteTransaction::changedPages() {
+    // New pages are left out: the spill writes them as they are.
     std::vector<Pending> order;
     for (auto& [number, changed] : dirty_) {
         if (number >= originalCount_) continue;
         if (changed.before.bytes().empty()) changed.before = file_.page(number);
         const std::span<const uint8_t> before = changed.before.bytes();
         if (std::equal(before.begin(), before.end(), changed.bytes->begin(), changed.bytes->end())) continue;
-        order.push_back({writeRank(number, *changed.bytes, layout_), number, &changed});
+        order.push_back({writeStep(number, before, *changed.bytes, layout_), number, &changed});
     }
     std::sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.number < b.number;
+        return a.step != b.step ? a.step < b.step : a.number < b.number;
     });
+    return order;
+}
+
+void WriteTransaction::writeInOrder(const std::vector<Pending>& order, size_t first, size_t end,
+                                    size_t& written) {
     // Pages of one step have no order among them: neighbours go out in one
     // write. Each is counted as written (to be put back on a refusal)
     // before its write starts, as a refused write may have changed part of
     // it.
-    std::vector<const Pending*> written;
-    try {
-        std::vector<std::span<const uint8_t>> run;
-        for (size_t first = 0; first < order.size();) {
-            size_t end = first + 1;
-            while (end < order.size() && order[end].rank == order[first].rank &&
-                   order[end].number == order[end - 1].number + 1) {
-                ++end;
-            }
-            run.clear();
-            for (size_t i = first; i < end; ++i) {
-                written.push_back(&order[i]);
-                run.push_back(*order[i].page->bytes);
-            }
-            if (run.size() == 1) {
-                file_.writePage(order[first].number, run.front());
-            } else {
-                file_.writePages(order[first].number, run);
-            }
-            first = end;
+    std::vector<std::span<const uint8_t>> run;
+    while (first < end) {
+        size_t last = first + 1;
+        while (last < end && order[last].step == order[first].step &&
+               order[last].number == order[last - 1].number + 1) {
+            ++last;
         }
-        file_.flush();
-    } catch (const IoError&) {
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            try {
-                file_.writePage((*it)->number, (*it)->page->before.bytes());
-            } catch (const JetError&) {
-                // keep restoring the others
-            }
+        run.clear();
+        for (size_t i = first; i < last; ++i) run.push_back(*order[i].page->bytes);
+        written = last;
+        if (run.size() == 1) {
+            file_.writePage(order[first].number, run.front());
+        } else {
+            file_.writePages(order[first].number, run);
         }
-        try {
-            file_.flush();
-        } catch (const JetError&) {
-        }
-        rollback();
-        throw;
+        first = last;
     }
 }
 
+void WriteTransaction::undo(const std::vector<Pending>& order, size_t written, const std::string& cause) {
+    bool undone = true;
+    for (size_t i = written; i-- > 0;) {
+        try {
+            file_.writePage(order[i].number, order[i].page->before.bytes());
+        } catch (const JetError&) {
+            undone = false;  // keep restoring the others
+        }
+    }
+    try {
+        if (file_.pageCount() > originalCount_) file_.truncatePages(originalCount_);
+        if (undone && journaled_) {
+            file_.flush();
+            file_.endCommit(flush_);
+        }
+    } catch (const JetError&) {
+        undone = false;
+    }
+    if (!undone && journaled_) file_.leaveCommitToNextOpen(cause);
+    journaled_ = false;
+    forget();
+    nextPage_ = originalCount_;
+}
+
 void WriteTransaction::rollback() {
+    undo({}, 0, "a transaction given up");
+}
+
+void WriteTransaction::forget() {
     dirty_.clear();
     dirtyNewPages_ = 0;
     open_ = false;
-    nextPage_ = originalCount_;
-    if (file_.pageCount() > originalCount_) file_.truncatePages(originalCount_);
 }
 
 }  // namespace jet::wr

@@ -90,8 +90,10 @@ void setIndirectBit(PageAccess& pages, const MapRow& where, uint32_t page, bool 
     uint32_t index = page / perPage;
     uint32_t slots = (where.length - 1) / 4;
     if (index >= slots) {
-        throw FormatError("usage map on page " + std::to_string(where.page) +
-                          " cannot describe page " + std::to_string(page));
+        // The map's row has no room for the bitmap page this page needs:
+        // a limit of this engine, which does not grow map rows.
+        throw UsageError("usage map on page " + std::to_string(where.page) + " cannot describe page " +
+                         std::to_string(page));
     }
     const size_t entry = where.start + 1 + 4 * size_t{index};
     uint32_t bitmapPage = pages.read(where.page).view().u32(entry);

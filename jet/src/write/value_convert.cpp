@@ -43,6 +43,7 @@ double asReal(const Value& v) {
 std::optional<double> realFrom(const Value& v) {
     if (isNumeric(v.kind())) return asReal(v);
     if (v.kind() == Value::Kind::Text) return parseReal(v.asText());
+    if (v.kind() == Value::Kind::Decimal) return parseReal(decimalText(v.asDecimal()));
     return std::nullopt;
 }
 
@@ -142,9 +143,11 @@ Value convertForColumn(const Column& column, const Value& value) {
             return Value::longInteger(static_cast<int32_t>(wholeFrom(column, value, INT32_MIN, INT32_MAX)));
         case ColumnType::Currency: {
             if (value.kind() == K::Currency) return value;
-            if (value.kind() == K::Text) {
-                if (auto c = parseCurrency(value.asText())) return Value::currency(*c);
-                if (isDecimalText(value.asText())) cannot(column, value, "out of range");
+            if (value.kind() == K::Text || value.kind() == K::Decimal) {
+                // Exactly, from the digits.
+                const std::string text = value.kind() == K::Text ? value.asText() : decimalText(value.asDecimal());
+                if (auto c = parseCurrency(text)) return Value::currency(*c);
+                if (isDecimalText(text)) cannot(column, value, "out of range");
             }
             std::optional<double> real = realFrom(value);
             if (!real) cannot(column, value, "not a currency amount");
@@ -202,7 +205,8 @@ Value convertForColumn(const Column& column, const Value& value) {
                 text = textFrom(value);
             }
             if (auto d = parseDecimal(text, column.precision, column.scale)) return Value::decimal(*d);
-            cannot(column, value, "not a number of at most " + std::to_string(column.precision) +
+            if (!isDecimalText(text)) cannot(column, value, "not a number");
+            cannot(column, value, "out of range: more than " + std::to_string(column.precision) +
                                       " digits with " + std::to_string(column.scale) + " after the point");
         }
         default: cannot(column, value, "this engine does not write that column type");

@@ -200,14 +200,23 @@ std::optional<Decimal> parseDecimal(std::string_view text, uint8_t precision, ui
     if (!parts) return std::nullopt;
     const bool negative = parts->negative;
     std::string_view whole = parts->whole;
-    std::string_view fraction = parts->fraction;
-    while (fraction.size() > scale && fraction.back() == '0') fraction.remove_suffix(1);
+    const std::string_view fraction = parts->fraction;
     while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-    if (fraction.size() > scale || whole.size() + scale > precision || precision > 38) return std::nullopt;
+    if (precision > 38 || scale > precision || whole.size() + scale > precision) return std::nullopt;
     __extension__ using Magnitude = unsigned __int128;
     Magnitude m = 0;
     for (char c : whole) m = m * 10 + static_cast<unsigned>(c - '0');
     for (size_t i = 0; i < scale; ++i) m = m * 10 + (i < fraction.size() ? static_cast<unsigned>(fraction[i] - '0') : 0u);
+    // Digits past the scale round half to even, exactly; rounding up may
+    // make one digit more than the precision allows (9.99 to 10.0).
+    if (fraction.size() > scale) {
+        const int first = fraction[scale] - '0';
+        const bool restNonZero = fraction.find_first_not_of('0', scale + 1u) != std::string_view::npos;
+        if (first > 5 || (first == 5 && (restNonZero || m % 2 == 1))) ++m;
+    }
+    Magnitude limit = 1;
+    for (size_t i = 0; i < precision; ++i) limit *= 10;
+    if (m >= limit) return std::nullopt;
     Decimal d;
     d.negative = negative && m != 0;
     d.high = static_cast<uint64_t>(m >> 64);

@@ -27,8 +27,9 @@ std::optional<DateTime> parseDateTime(std::string_view text);
 // With or without braces; Data1 to Data3 are stored little-endian.
 std::optional<Guid> parseGuid(std::string_view text);
 std::optional<Bytes> parseHex(std::string_view text);
-// A decimal number with at most scale digits after the point and at most
-// precision digits in all, stored with that scale.
+// A decimal number stored with that scale, digits past it rounded half to
+// even; nothing when it is not a number or has, so rounded, more than
+// precision digits in all (isDecimalText tells the two apart).
 std::optional<Decimal> parseDecimal(std::string_view text, uint8_t precision, uint8_t scale);
 
 }  // namespace jet::wr

@@ -50,23 +50,43 @@ EngineFailure failureOf(const jet::Error& error, EngineFailure otherwise) {
     return otherwise;
 }
 
+// The provider's failure for an engine error of an operation that reads or
+// writes the file: a file the engine cannot read is that, whatever the
+// operation.
+EngineFailure fileFailureOf(const jet::Error& error, EngineFailure otherwise) {
+    const bool unreadable = error.kind() == jet::ErrorKind::Damage || error.kind() == jet::ErrorKind::Format;
+    return unreadable ? EngineFailure::ReadFailed : otherwise;
+}
+
 // An engine status turned into the provider's error.
 void check(const jet::Status& status, EngineFailure failure, const Connection& connection) {
-    if (!status) throw ProviderError(failure, connection.describe(status.error()));
+    if (!status) throw ProviderError(fileFailureOf(status.error(), failure), connection.describe(status.error()));
+}
+
+// A table the catalog does not name is missing (a Usage error); a catalog
+// that cannot be read is a file that cannot be read, not a missing table.
+bool tableIsMissing(const jet::Error& error) { return error.kind() == jet::ErrorKind::Usage; }
+
+bool hasTable(Connection& connection, const std::string& table) {
+    auto found = connection.database().findTable(table);
+    if (found) return true;
+    if (tableIsMissing(found.error())) return false;
+    throw ProviderError(fileFailureOf(found.error(), EngineFailure::ReadFailed), connection.describe(found.error()));
 }
 
 jet::Recordset openTable(Connection& connection, const std::string& table, jet::LockType lock) {
     auto found = connection.database().findTable(table);
-    if (!found) throw ProviderError(EngineFailure::TableNotFound, connection.describe(found.error()));
+    if (!found) {
+        throw ProviderError(tableIsMissing(found.error()) ? EngineFailure::TableNotFound
+                                                          : fileFailureOf(found.error(), EngineFailure::ReadFailed),
+                            connection.describe(found.error()));
+    }
     auto recordset = connection.database().openRecordset(table, lock);
     if (!recordset) {
-        throw ProviderError(EngineFailure::ReadFailed, connection.describe(recordset.error()));
+        throw ProviderError(fileFailureOf(recordset.error(), EngineFailure::ReadFailed),
+                            connection.describe(recordset.error()));
     }
     return std::move(*recordset);
-}
-
-bool hasTable(Connection& connection, const std::string& table) {
-    return static_cast<bool>(connection.database().findTable(table));
 }
 
 // Where each order column lies in the old table's records; an error naming

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
+#include "index_shape.h"
+#include "page_layout.h"
+#include "jet/database.h"
 #include "layouts/quorvanta_layouts.h"
 #include "migration_test_support.h"
 #include "shiftwell/migration/order_columns.h"
@@ -119,6 +124,42 @@ TEST_F(TransferRecords, TheNewTableEndsWithExactlyTheOldRecords) {
     expectSameOrders(box.host(kOldDb), box.host(kNewDb));
 }
 
+// The application keeps using the migrated file through Access's own
+// engine: every index of it, deep enough after 1,500 orders to have a
+// node above its leaves, is laid out as Access lays them out (a node
+// reaches its last leaf by its tail page; index_shape.h), and so are its
+// data and definition pages (page_layout.h).
+TEST_F(TransferRecords, TheMigratedIndexesAreLaidOutAsAccessLaysThemOut) {
+    const world::Record pattern = world::worldOrders(1).front();
+    std::vector<world::Record> old;
+    for (int id = 1; id <= 1500; ++id) {
+        world::Record order = pattern;
+        for (auto& [name, value] : order) {
+            if (name == "OrderID") value = Value::longInteger(id);
+        }
+        old.push_back(std::move(order));
+    }
+    writeOldOrders(old);
+    writeDatabase(kNewDb, layouts::newLayoutSchema(), {});
+
+    ASSERT_FALSE(migration->TransferRecords());
+    auto db = jet::Database::open(box.host(kNewDb).string());
+    ASSERT_TRUE(db.ok()) << db.error().message();
+    std::ifstream file(box.host(kNewDb), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(jet_write_test::pageLayoutFindings(bytes, **db), std::vector<std::string>{});
+    auto tables = (*db)->catalog();
+    ASSERT_TRUE(tables.ok());
+    for (const auto& entry : *tables) {
+        if (entry.type != jet::object_type::kTable) continue;
+        const jet_write_test::TableShape shape = jet_write_test::tableShape(**db, entry.name);
+        EXPECT_EQ(shape.findings, std::vector<std::string>{}) << entry.name;
+        if (entry.name == "Orders") {
+            EXPECT_GE(shape.depth, 2u);
+        }
+    }
+}
+
 TEST_F(TransferRecords, AnOrdersTableInOtherCapitalsIsCopiedToo) {
     jet::DatabaseSchema schema = layouts::oldLayoutSchema();
     schema.tables[0].name = "ORDERS";
@@ -209,6 +250,24 @@ TEST_F(TransferRecords, ANewDatabaseWithoutTheOrdersTableIsAnError) {
                      "'Orders'"}));
     expectClosedAndClean();
     EXPECT_EQ(bytes(kNewDb), newBytes);
+}
+
+// A new database whose catalog cannot be read is a file the engine cannot
+// read, not one without the orders table.
+TEST_F(TransferRecords, ANewDatabaseWithADamagedCatalogIsAFileThatCannotBeRead) {
+    writeOldOrders(threeOrders());
+    placeTemplate();
+    std::vector<std::uint8_t> damaged = bytes(kNewDb);
+    damaged[2 * 4096] = 0x01;  // the catalog's definition page (page 2) marked a data page
+    box.writeFile(kNewDb, std::string(damaged.begin(), damaged.end()));
+
+    EXPECT_TRUE(migration->TransferRecords());
+
+    EXPECT_EQ(view.processing,
+              (Lines{kStart, kPreparing,
+                     "TransferRecords error: -2147467259 D:\\Q\\QuorvantaNew.mdb: catalog (MSysObjects): page 2 is not "
+                     "a table definition page (type 1)"}));
+    expectClosedAndClean();
 }
 
 TEST_F(TransferRecords, AnOldDatabaseThatCannotBeOpenedEndsBeforeTheNewOneIsTried) {
