@@ -299,4 +299,43 @@ TEST(AccessLayout, AnAccessNodeStaysAsItWasWhenItsEntriesDoNotChange) {
     EXPECT_EQ(fileShape(**db).findings, std::vector<std::string>{});
 }
 
+// A node's entries bound its children's: an entry past its child's last
+// one (as a child that lost its last entries leaves it) still leads the
+// writer right, while one before it is damage the writer refuses, as it
+// would put a key out of order. The sample's node 29 names leaf 32 by one
+// entry whose key ends in 0xEC (CD_AGENTE 19 in a descending index, the
+// last of the leaf's 4813 down to 19); the row added, 100, goes into leaf 32.
+TEST(AccessLayout, ANodeEntryPastItsChildsLastIsABoundOneBeforeItIsDamage) {
+    struct Case {
+        uint8_t lastKeyByte;
+        int status;
+        std::string cause;  // of the refusal
+    };
+    const Case cases[] = {
+        {0xED, 0, ""},
+        {0xEB, 1, "index node page 29 names page 32 with an entry before that page's last"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.lastKeyByte));
+        ScratchDir dir("bounds");
+        const std::string path = dir.file("compIndexTestV2000.mdb");
+        std::string bytes = readText(std::string(JET_SAMPLES_DIR) + "/compIndexTestV2000.mdb");
+        const size_t keyEnd = 29 * 4096 + 0x1E0 + 4;
+        ASSERT_EQ(static_cast<uint8_t>(bytes[keyEnd]), 0xEC);
+        bytes[keyEnd] = static_cast<char>(c.lastKeyByte);
+        writeText(path, bytes);
+        writeText(dir.file("row.csv"), "CD_AGENTE,RS_AGENTE,DC_AGENTE\n100,\"xyz\",\"uvw\"\n");
+        const Output imported = jettool("import " + shellQuoted(path) + " Table1 " + shellQuoted(dir.file("row.csv")));
+        EXPECT_EQ(imported.status, c.status);
+        EXPECT_EQ(imported.err, c.cause.empty() ? "" : "jettool: " + path + ": table 'Table1': " + dir.file("row.csv") +
+                                                          ": line 2: " + c.cause + "\n");
+        if (c.status == 0) {
+            const Output exported = jettool("export " + shellQuoted(path) + " Table1");
+            EXPECT_NE(exported.out.find("100,\"xyz\",\"uvw\""), std::string::npos);
+        } else {
+            EXPECT_TRUE(readText(path) == bytes) << "a refused import leaves the file as it was";
+        }
+    }
+}
+
 }  // namespace

@@ -151,8 +151,10 @@ const IndexBTree::Path& IndexBTree::locate(std::string_view probe) {
     return last_;
 }
 
-// A node's entry holds its child's last entry: else the file is damaged,
-// and an entry would go in out of order.
+// A node's entry bounds its child's entries from above, and the entry
+// ahead of it bounds them from below: else the file is damaged, and an
+// entry would go in out of order. An entry past its child's last one (a
+// child that lost its last entries) is sound.
 void IndexBTree::checkNamesChild(const IndexNode& node, size_t slot) {
     const std::string_view entry = node.entries[slot];
     const uint32_t number = childOf(entry);
@@ -160,9 +162,16 @@ void IndexBTree::checkNamesChild(const IndexNode& node, size_t slot) {
         throw FormatError("index node page " + std::to_string(number) + " names itself as its child");
     }
     const IndexNode& below = load(number);
-    if (!below.entries.empty() && orderedPart(node, entry) != orderedPart(below, below.entries.back())) {
+    if (below.entries.empty()) return;
+    // The entries of a node bound its children's: an entry past its child's
+    // last (one the child's last entry has left) still does.
+    if (bytesBefore(orderedPart(node, entry), orderedPart(below, below.entries.back()))) {
         throw FormatError("index node page " + std::to_string(node.number) + " names page " + std::to_string(number) +
-                          " with an entry that is not that page's last");
+                          " with an entry before that page's last");
+    }
+    if (slot > 0 && !bytesBefore(orderedPart(node, node.entries[slot - 1]), orderedPart(below, below.entries.front()))) {
+        throw FormatError("index node page " + std::to_string(node.number) + " names page " + std::to_string(number) +
+                          ", whose first entry is not after the entry ahead of it");
     }
 }
 
