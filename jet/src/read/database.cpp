@@ -1,5 +1,8 @@
 #include "jet/database.h"
 
+#include "file/rollback_journal.h"
+#include "file/system_file.h"
+#include "jet/rollback_journal.h"
 #include "read/code_page.h"
 #include "read/page_file.h"
 #include "read/row_decoder.h"
@@ -152,6 +155,16 @@ Status Database::close() {
     } catch (const JetError& e) {
         return errorFrom(e);
     }
+}
+
+Status discardRollbackJournal(const std::string& path) {
+    const std::string journal = RollbackJournal::pathFor(path);
+    SystemFile::remove(journal);
+    std::string why;
+    if (SystemFile::open(journal, SystemFile::Mode::Read, why).isOpen()) {
+        return Error(ErrorKind::Io, path, "", "cannot remove the rollback journal " + journal);
+    }
+    return {};
 }
 
 }  // namespace jet

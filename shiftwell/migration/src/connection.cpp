@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "jet/rollback_journal.h"
 #include "platform/durable_replace.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
@@ -9,6 +10,16 @@
 #include "shiftwell/migration/provider_errors.h"
 
 namespace shiftwell::migration {
+
+namespace {
+
+// A host path as the engine takes paths: UTF-8.
+std::string engineText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 Connection::~Connection() {
     if (isOpen()) Abandon();
@@ -43,9 +54,8 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
         makeWorkingCopy();
         opened = working_;
     }
-    const std::u8string openedText = opened.u8string();  // the engine takes UTF-8 paths
     auto database = jet::Database::open(
-        std::string(openedText.begin(), openedText.end()), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
+        engineText(opened), access == Access::Write ? jet::OpenMode::ReadWrite : jet::OpenMode::ReadOnly);
     if (!database) {
         const std::string message = describe(database.error());
         dropWorkingCopy();
@@ -57,9 +67,14 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
 // A copy that could not be made whole (a full disk, a file size limit) is
 // removed at once: part of a database is no use to anyone, and it would
 // keep the space that was short.
+//
+// A rollback journal that an interrupted commit left beside an earlier
+// working copy belongs to that copy: undone onto the new one, it would
+// bring back its pages. It goes first.
 void Connection::makeWorkingCopy() {
     working_ = host_;
     working_ += kWorkingCopySuffix;
+    discardJournalOf(working_);
     std::error_code ec;
     std::filesystem::copy_file(host_, working_, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -72,7 +87,13 @@ void Connection::dropWorkingCopy() {
     if (working_.empty()) return;
     std::error_code ignored;
     std::filesystem::remove(working_, ignored);
+    (void)jet::discardRollbackJournal(engineText(working_));
     working_.clear();
+}
+
+void Connection::discardJournalOf(const std::filesystem::path& file) {
+    const jet::Status discarded = jet::discardRollbackJournal(engineText(file));
+    if (!discarded) fail(discarded.error().cause());
 }
 
 void Connection::Close() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file/rollback_journal.h"
 #include "shiftwell/migration/provider_errors.h"
 #include "test_support/scratch_drive.h"
 
@@ -70,6 +71,27 @@ TEST_F(ConnectionTest, AFileThatIsNotThereIsNamedByItsWindowsPath) {
         EXPECT_EQ(std::string(e.what()), scratch.at("None.mdb") + ": Connection.Open: could not find the file");
     }
     EXPECT_EQ(files(), std::vector<std::string>{kOmega});
+}
+
+// A run killed in the middle of a commit into its working copy leaves the
+// copy's rollback journal. The next working copy is a new copy of the
+// file: the journal, which holds pages of the one before (here page 2 all
+// 0xAB and a shorter length), is not undone onto it, and the file that
+// Close puts in place is the file as it was.
+TEST_F(ConnectionTest, AJournalLeftBesideAnEarlierWorkingCopyIsNotUndoneOntoTheNext) {
+    const stdfs::path working = host(kOmegaTransfer);
+    const std::u8string workingText = working.u8string();
+    {
+        jet::RollbackJournal journal(jet::RollbackJournal::pathFor(std::string(workingText.begin(), workingText.end())));
+        const std::vector<uint8_t> page(4096, 0xAB);
+        const jet::JournalPage pages[] = {{2, page}};
+        journal.record(3 * 4096, 4096, pages, true);
+    }
+    Connection connection;
+    connection.Open(scratch.fs(), connectionString(kOmega), "Admin", "", Access::Write);
+    connection.Close();
+    EXPECT_EQ(testsupport::readWhole(host(kOmega)), original);
+    EXPECT_EQ(files(), std::vector<std::string>{kOmega}) << "the journal is gone";
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ private:
     [[noreturn]] void fail(const std::string& cause) const;
     void makeWorkingCopy();
     void dropWorkingCopy();  // removes the copy, whole or in part
+    // Removes the rollback journal beside the file; fail()s when it stays.
+    void discardJournalOf(const std::filesystem::path& file);
     void putWorkInPlace();
 
     std::unique_ptr<jet::Database> database_;
