@@ -16,7 +16,7 @@
 #include "read/database_internals.h"
 #include "write/table_append.h"
 #include "write/transaction.h"
-#include "link_count.h"
+#include "test_support/link_count.h"
 #include "write_test_support.h"
 
 namespace {
@@ -146,7 +146,7 @@ void expectEveryWriteRefused(const Bytes& damaged, const std::string& cause) {
     EXPECT_EQ(added.status, 1);
     EXPECT_EQ(added.err, "jettool: " + file + ": cannot add the tables: " + cause + "\n");
     EXPECT_EQ(readText(file), bytes) << "a jettool write changed the file";
-    EXPECT_EQ(linkCount(file), 2u) << "a refused write gave the file a content of its own";
+    EXPECT_EQ(testsupport::linkCount(file), 2u) << "a refused write gave the file a content of its own";
 }
 
 TEST(JetFileDamage, DamageAnywhereAWriteAllocatesRefusesEveryWriter) {

@@ -12,7 +12,7 @@
 #include "jet/create_database.h"
 #include "jet/database.h"
 #include "jet/row_append.h"
-#include "link_count.h"
+#include "test_support/link_count.h"
 #include "write_test_support.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST(JetSecondName, WritesLeaveTheOtherNameUnchanged) {
     Output imported = jettool("import " + shellQuoted(db) + " Table " + shellQuoted(dir.file("rows.csv")));
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(readText(other), before);
-    EXPECT_EQ(linkCount(db), 1u);
+    EXPECT_EQ(testsupport::linkCount(db), 1u);
     expectAllReaders(db, "Table", "a,b\n\"z\",\"y\"\n\"v\",\"u\"\n\"new\",\"row\"\n");
 
     // A recordset's writes through the engine's own open.

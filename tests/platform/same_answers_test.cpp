@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
+#include "test_support/link_count.h"
 #include "vb_error_number.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -146,20 +147,6 @@ TEST_F(SameAnswersTest, TheSameFaultGivesTheSameNumber) {
     EXPECT_EQ(read("Src\\Locked.txt"), "locked");
 }
 
-// The number of names of a file (the C run time on Windows always says 1).
-std::uintmax_t linkCount(const stdfs::path& file) {
-#ifdef _WIN32
-    const HANDLE h = ::CreateFileW(file.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool ok = h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info);
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-    return ok ? info.nNumberOfLinks : 0;
-#else
-    return stdfs::hard_link_count(file);
-#endif
-}
-
 std::string names(const std::vector<DirEntry>& entries) {
     std::string out;
     for (const auto& e : entries) out += e.name + "|";
@@ -275,12 +262,12 @@ TEST_F(SameAnswersTest, AWriteThroughOneNameNeverReachesTheOther) {
         const auto oldHost = fsys->findHost(at("Old\\Index.btr"));
         ASSERT_TRUE(oldHost);
         ASSERT_TRUE(fsys->hardLink(at("old\\INDEX.btr"), at("New\\Index.btr")));
-        ASSERT_EQ(linkCount(*oldHost), 2u);
+        ASSERT_EQ(testsupport::linkCount(*oldHost), 2u);
         ASSERT_EQ(read("New\\Index.btr"), "0123456789");
         c.op(*fsys, at("new\\INDEX.BTR"));
         EXPECT_EQ(read("New\\Index.btr"), c.written) << c.what;
         EXPECT_EQ(read("Old\\Index.btr"), "0123456789") << c.what;
-        EXPECT_EQ(linkCount(*oldHost), 1u) << c.what;
+        EXPECT_EQ(testsupport::linkCount(*oldHost), 1u) << c.what;
         EXPECT_EQ(names(fsys->dir(at("New\\*.*"), attr::kHidden)), "Index.btr|") << c.what;  // nothing left beside it
     }
 }

@@ -122,18 +122,13 @@ private:
     static inline FaultHook faultHook_ = nullptr;
     // The words of the failure a Fault::Fail stands for.
     static constexpr const char* kFaultReason = "Input/output error";
-    // The first half of the bytes of pieces (a short write's part).
-    static std::vector<std::span<const uint8_t>> firstHalf(std::span<const std::span<const uint8_t>> pieces) {
-        size_t total = 0;
-        for (std::span<const uint8_t> piece : pieces) total += piece.size();
-        std::vector<std::span<const uint8_t>> half;
-        for (size_t left = total / 2; left > 0 && half.size() < pieces.size();) {
-            std::span<const uint8_t> piece = pieces[half.size()];
-            half.push_back(piece.first(std::min(piece.size(), left)));
-            left -= half.back().size();
-        }
-        return half;
-    }
+    // The host's calls behind writeAt, truncate and flush (one backend per
+    // system); the public ones ask the fault hook first
+    // (system_file_faults.cpp).
+    int64_t hostWriteAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason);
+    int64_t hostWriteAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces, std::string& reason);
+    bool hostTruncate(uint64_t size, std::string& reason);
+    bool hostFlush(std::string& reason);
 
 #ifdef _WIN32
     explicit SystemFile(void* handle) : handle_(handle) {}

@@ -76,13 +76,7 @@ int64_t SystemFile::readAt(uint64_t offset, std::span<uint8_t> out, std::string&
     }
 }
 
-int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
-    const Fault fault = faultAt(Operation::Write);
-    if (fault == Fault::Fail) {
-        reason = kFaultReason;
-        return -1;
-    }
-    if (fault == Fault::ShortWrite) bytes = bytes.first(bytes.size() / 2);
+int64_t SystemFile::hostWriteAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
     for (;;) {
         errno = 0;
         const ssize_t put = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -92,18 +86,8 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std
     }
 }
 
-int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
-                            std::string& reason) {
-    const Fault fault = faultAt(Operation::Write);
-    if (fault == Fault::Fail) {
-        reason = kFaultReason;
-        return -1;
-    }
-    std::vector<std::span<const uint8_t>> half;
-    if (fault == Fault::ShortWrite) {
-        half = firstHalf(pieces);
-        pieces = half;
-    }
+int64_t SystemFile::hostWriteAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
+                                std::string& reason) {
     constexpr size_t kPiecesPerWrite = 64;
     iovec vectors[kPiecesPerWrite];
     const size_t count = std::min(pieces.size(), kPiecesPerWrite);
@@ -120,11 +104,7 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uin
     }
 }
 
-bool SystemFile::truncate(uint64_t size, std::string& reason) {
-    if (faultAt(Operation::Truncate) == Fault::Fail) {
-        reason = kFaultReason;
-        return false;
-    }
+bool SystemFile::hostTruncate(uint64_t size, std::string& reason) {
     errno = 0;
     if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
     reason = systemReason();
@@ -162,11 +142,7 @@ bool SystemFile::Mapping::flush(std::string& reason) {
     return false;
 }
 
-bool SystemFile::flush(std::string& reason) {
-    if (faultAt(Operation::Flush) == Fault::Fail) {
-        reason = kFaultReason;
-        return false;
-    }
+bool SystemFile::hostFlush(std::string& reason) {
     errno = 0;
     if (::fsync(fd_) == 0) return true;
     reason = systemReason();

@@ -187,28 +187,12 @@ int64_t SystemFile::readAt(uint64_t offset, std::span<uint8_t> out, std::string&
     return -1;
 }
 
-int64_t SystemFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
-    const Fault fault = faultAt(Operation::Write);
-    if (fault == Fault::Fail) {
-        reason = kFaultReason;
-        return -1;
-    }
-    if (fault == Fault::ShortWrite) bytes = bytes.first(bytes.size() / 2);
+int64_t SystemFile::hostWriteAt(uint64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
     return writeOnce(handle_, offset, bytes, reason);
 }
 
-int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
-                            std::string& reason) {
-    const Fault fault = faultAt(Operation::Write);
-    if (fault == Fault::Fail) {
-        reason = kFaultReason;
-        return -1;
-    }
-    std::vector<std::span<const uint8_t>> half;
-    if (fault == Fault::ShortWrite) {
-        half = firstHalf(pieces);
-        pieces = half;
-    }
+int64_t SystemFile::hostWriteAt(uint64_t offset, std::span<const std::span<const uint8_t>> pieces,
+                                std::string& reason) {
     // The system's gathering write asks for unbuffered, page-aligned
     // buffers; the pieces go one after another instead.
     int64_t total = 0;
@@ -221,11 +205,7 @@ int64_t SystemFile::writeAt(uint64_t offset, std::span<const std::span<const uin
     return total;
 }
 
-bool SystemFile::truncate(uint64_t size, std::string& reason) {
-    if (faultAt(Operation::Truncate) == Fault::Fail) {
-        reason = kFaultReason;
-        return false;
-    }
+bool SystemFile::hostTruncate(uint64_t size, std::string& reason) {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) return true;
@@ -269,11 +249,7 @@ bool SystemFile::Mapping::flush(std::string& reason) {
     return false;
 }
 
-bool SystemFile::flush(std::string& reason) {
-    if (faultAt(Operation::Flush) == Fault::Fail) {
-        reason = kFaultReason;
-        return false;
-    }
+bool SystemFile::hostFlush(std::string& reason) {
     if (FlushFileBuffers(handleOf(handle_))) return true;
     reason = lastReason();
     return false;

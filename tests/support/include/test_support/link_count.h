@@ -15,7 +15,7 @@
 #include <windows.h>
 #endif
 
-namespace jet_write_test {
+namespace testsupport {
 
 inline std::uintmax_t linkCount(const std::filesystem::path& file) {
 #ifdef _WIN32
@@ -30,4 +30,4 @@ inline std::uintmax_t linkCount(const std::filesystem::path& file) {
 #endif
 }
 
-}  // namespace jet_write_test
+}  // namespace testsupport
