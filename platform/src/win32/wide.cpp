@@ -28,13 +28,14 @@ std::string toUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring plainPath(const WinPath& path) {
-    const std::string text = path.text();
-    auto wide = toWide(text);
-    if (!wide) throw VbError(vberr::kBadFileName, "not a valid path: \"" + text + "\": no UTF-8 text");
+std::wstring systemPath(std::string_view host) {
+    auto wide = toWide(host);
+    if (!wide) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(host) + "\": no UTF-8 text");
+    for (wchar_t& c : *wide) {
+        if (c == L'/') c = L'\\';
+    }
+    if (wide->size() >= 3 && (*wide)[1] == L':' && (*wide)[2] == L'\\') return L"\\\\?\\" + *wide;
     return std::move(*wide);
 }
-
-std::wstring systemPath(const WinPath& path) { return L"\\\\?\\" + plainPath(path); }
 
 }  // namespace platform::detail

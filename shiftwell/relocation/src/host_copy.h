@@ -76,7 +76,8 @@ bool flushFileSystem(const std::string& file);
 // takes its name), not a second name of its source.
 bool takeName(const std::string& temp, const std::string& target, bool copy);
 
-// Removes a name; false when it stays.
+// Removes a name (platform::removeHostName: a read-only file keeps that
+// mark under its other names); false when it stays.
 bool removeName(const std::string& host);
 
 // This process's number, which keeps the temporary names of two runs apart.

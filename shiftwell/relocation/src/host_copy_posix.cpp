@@ -8,11 +8,22 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/unique_fd.h"
+#include "platform/host_name.h"
 #include "platform/vb_error.h"
 
 namespace shiftwell::hostcopy {
 namespace {
+
+// A file descriptor closed when it goes out of scope.
+struct UniqueFd {
+    explicit UniqueFd(int value) : fd(value) {}
+    ~UniqueFd() {
+        if (fd >= 0) ::close(fd);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int fd = -1;
+};
 
 constexpr std::size_t kChunk = 1 << 20;
 
@@ -67,7 +78,7 @@ Copied writeChecked(const std::string& sourceHost, const std::string& temp, cons
                     const std::string& target, const CopyFault& fault, Buffers buffers) {
     buffers.a.resize(kChunk);
     buffers.b.resize(kChunk);
-    platform::UniqueFd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) fail(errno, source);
     struct stat sst;
     if (::fstat(in.fd, &sst) != 0) fail(errno, source);
@@ -75,7 +86,7 @@ Copied writeChecked(const std::string& sourceHost, const std::string& temp, cons
         throw platform::VbError(platform::vberr::kFileNotFound, "FileCopy: " + source + ": a folder");
     }
     // Hidden by its name, beginning with a dot.
-    platform::UniqueFd out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) platform::throwFromErrno(errno, "FileCopy", target, platform::Missing::Path);
     try {
         const auto size = static_cast<std::uint64_t>(sst.st_size);
@@ -109,7 +120,7 @@ bool link(const std::string& sourceHost, const std::string& temp) {
 // (Starting each copy's writeback at once with sync_file_range was tried and
 // made the tree copy slower: many small writes instead of few.)
 bool flushFileSystem(const std::string& file) {
-    platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     return fd.fd >= 0 && ::syncfs(fd.fd) == 0;
 }
 
@@ -117,7 +128,7 @@ bool takeName(const std::string& temp, const std::string& target, bool /*copy*/)
     return ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
-bool removeName(const std::string& host) { return ::unlink(host.c_str()) == 0; }
+bool removeName(const std::string& host) { return platform::removeHostName(host) == 0; }
 
 std::string processNumber() { return std::to_string(::getpid()); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host_name.h"
 #include "platform/vb_error.h"
 
 namespace shiftwell::hostcopy {
@@ -163,15 +164,7 @@ bool takeName(const std::string& temp, const std::string& target, bool copy) {
            0;
 }
 
-bool removeName(const std::string& host) {
-    const std::wstring path = wide(host);
-    if (::DeleteFileW(path.c_str())) return true;
-    // A read-only copy is refused: it loses that mark first.
-    const DWORD a = ::GetFileAttributesW(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_READONLY) == 0) return false;
-    ::SetFileAttributesW(path.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    return ::DeleteFileW(path.c_str()) != 0;
-}
+bool removeName(const std::string& host) { return platform::removeHostName(host) == 0; }
 
 std::string processNumber() { return std::to_string(::GetCurrentProcessId()); }
 

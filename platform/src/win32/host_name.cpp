@@ -7,12 +7,12 @@
 #include <io.h>
 
 #include <cerrno>
-#include <filesystem>
 
-#include "platform/host_path_text.h"
-#include "shiftwell/deploy/host_unlink.h"
+#include "host_calls.h"
+#include "platform/host_name.h"
+#include "wide.h"
 
-namespace shiftwell {
+namespace platform {
 
 namespace {
 
@@ -45,8 +45,9 @@ int unlinkReadOnly(const std::wstring& path) {
 
 }  // namespace
 
-int unlinkHostName(const std::string& hostPath) {
-    const std::wstring path = platform::hostPath(hostPath).wstring();
+int removeHostName(const std::string& hostPath) {
+    if (detail::hostFault("remove name") != 0) return EIO;
+    const std::wstring path = detail::systemPath(hostPath);
     if (::_wunlink(path.c_str()) == 0) return 0;
     const int error = errno;
     if (error != EACCES) return error;
@@ -58,4 +59,4 @@ int unlinkHostName(const std::string& hostPath) {
     return unlinkReadOnly(path);
 }
 
-}  // namespace shiftwell
+}  // namespace platform
