@@ -131,10 +131,20 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
 
 void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& path,
                              const std::string& name) {
+    // A name no Windows path can spell (one ending in a dot or a blank, one
+    // with a character Windows refuses, met in a folder copied over from
+    // elsewhere) was never copied: kept under the name it has, never taken
+    // for the file a Windows path makes of it ("Notes." is not "Notes").
     std::string full;
     try {
         full = context_.fs().fullPathText(path);
     } catch (const platform::VbError&) {
+        full.clear();
+    }
+    const bool spelled = !full.empty() && full.size() >= name.size() &&
+                         full.compare(full.size() - name.size(), name.size(), name) == 0;
+    if (!spelled) {
+        ledger_.reportKept(context_, path);
         return;
     }
     if (!isUpgradeLog(name) && !ledger_.verified(full)) {
