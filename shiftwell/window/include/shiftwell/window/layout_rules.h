@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shiftwell/discovery/controls.h"
+#include "shiftwell/window/controls.h"
 
 namespace shiftwell {
 

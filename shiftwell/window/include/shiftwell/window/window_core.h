@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "shiftwell/discovery/controls.h"
+#include "shiftwell/window/controls.h"
 #include "shiftwell/discovery/folder_list.h"
-#include "shiftwell/discovery/window_view.h"
+#include "shiftwell/window/window_view.h"
 #include "shiftwell/run/frm_main.h"
 
 namespace shiftwell {
@@ -82,8 +82,6 @@ public:
     bool autoChosen() const { return autoChosen_; }
     void cmdStartAuto_Click();
     void cmdCancelAuto_Click();
-    // The recursive search of one folder tree; adds found folders to lstAutoPaths.
-    void FindInstallations(const std::string& folder, const std::string& exeName);
     // The drive list: the drive map's letters, and the chosen one.
     std::vector<char> drives() const;
     std::optional<char> selectedDrive() const { return drive_; }

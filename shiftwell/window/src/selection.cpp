@@ -4,7 +4,7 @@
 
 #include "platform/vb_error.h"
 #include "shiftwell/discovery/manual_mode.h"
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 
 namespace shiftwell {
 namespace {

@@ -1,7 +1,7 @@
 // The layout rules from the design places, and again after a resize.
 #include <gtest/gtest.h>
 
-#include "shiftwell/discovery/layout_rules.h"
+#include "shiftwell/window/layout_rules.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The control sets of "waiting to begin" and "choosing installations", and
 // the four layout switches between auto and manual mode.
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 
 namespace shiftwell {
 

@@ -1,4 +1,4 @@
-#include "shiftwell/discovery/layout_rules.h"
+#include "shiftwell/window/layout_rules.h"
 
 namespace shiftwell {
 

@@ -3,7 +3,7 @@
 #include "platform/vb_error.h"
 #include "shiftwell/download/download_facility.h"
 #include "shiftwell/download/program_file_check.h"
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 
 namespace shiftwell {
 namespace {

@@ -22,6 +22,8 @@
 
 namespace shiftwell::download {
 
+// The program file a release statement is for, and the name it is fetched as.
+inline constexpr char kProgramFile[] = "Quorvanta.Exe";
 inline constexpr char kSignatureHeading[] = "Quorvanta release signature";
 // The version of the program file this upgrade asks for (the v of the request).
 inline constexpr char kRequestedVersion[] = "3";

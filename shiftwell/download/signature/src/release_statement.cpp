@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "shiftwell/download/base64.h"
-#include "shiftwell/download/request_address.h"
 #include "shiftwell/download/signature_check.h"
 
 namespace shiftwell::download {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shiftwell/discovery/controls.h"
+#include "shiftwell/window/controls.h"
 
 namespace shiftwell {
 

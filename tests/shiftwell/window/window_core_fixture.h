@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "run_test_support.h"
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 
 namespace discoverytest {
 
