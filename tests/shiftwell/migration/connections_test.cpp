@@ -92,6 +92,9 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
 // (a file size limit, as a full disk stops it): the part made is removed,
 // so it keeps none of the space that was short, and the template is as it was.
 TEST_F(Connections, AWorkingCopyThatCannotBeMadeWholeIsRemoved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of the size of the files a process writes (RLIMIT_FSIZE)";
+#else
     writeOldOrders({});
     placeTemplate();
     const std::vector<std::uint8_t> before = bytes(kNewDb);
@@ -113,6 +116,7 @@ TEST_F(Connections, AWorkingCopyThatCannotBeMadeWholeIsRemoved) {
 
     EXPECT_FALSE(migration->dbOpenNew()) << "opens once the copy fits";
     migration->CloseConnections();
+#endif
 }
 
 TEST_F(Connections, WithoutAnInstallationFolderBothFailSilently) {

@@ -3,7 +3,6 @@
 #include "test_support/program_run.h"
 
 #include <strings.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 
 #include "platform/host_entry.h"
 #include "shiftwell/run/space_check.h"
+#include "test_support/program_name.h"
 #include "test_support/program_run.h"
 #include "test_support/signed_program.h"
 #include "world/standard_world.h"
@@ -36,7 +37,7 @@ protected:
     Result run(const Lines& args) {
         Lines all = box.optionArgs();
         all.insert(all.end(), args.begin(), args.end());
-        return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
+        return testsupport::runProgram(box.host("C:\\Upgrade\\" + testsupport::programName("shiftwell")), all,
                                        box.host("C:\\Upgrade"));
     }
 
