@@ -64,6 +64,9 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The installation log is closed before it goes (Windows removes no
+        // open file), and each case starts a new one.
+        context->CloseInstLog();
         std::filesystem::remove(box.host(kOldDb));
         std::filesystem::remove(box.host(kNewDb));
         std::filesystem::remove(box.host("D:\\Q\\QuorvantaUpgrade.Log"));
@@ -76,7 +79,6 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
         }
         if (c.newPresent) placeTemplate();
         view.processing.clear();
-        context->CloseInstLog();
 
         const bool failed = c.openNew ? migration->dbOpenNew() : migration->dbOpen();
 
