@@ -53,7 +53,7 @@ protected:
         struct stat st {};
         if (::stat(host.c_str(), &st) != 0) return {};
         return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                static_cast<std::uint64_t>(st.names)};
+                static_cast<std::uint64_t>(st.st_nlink)};
 #endif
     }
     bool sameFile(const std::string& a, const std::string& b) const {
