@@ -105,8 +105,13 @@ TEST(FaultAtEveryCall, EveryRunEndsClearlyLosesNothingAndASecondRunUpgrades) {
         total = countedCalls(r.err);
         ASSERT_GT(total, 20u) << r.err;
     }
-    // Each call in turn; the smaller test size takes every third.
+    // Each call in turn; the smaller test size takes every third, and under
+    // Wine, where every start of a program costs seconds, every fourth.
+#ifdef _WIN32
+    const unsigned long step = 4;
+#else
     const unsigned long step = testsupport::smallTestSize() ? 3 : 1;
+#endif
     std::printf("failing each of %lu host calls in turn (every %lu)\n", total, step);
     const char* only = std::getenv("QV_ONLY_CALL");  // to look at one call by hand
     for (unsigned long n = only ? std::stoul(only) : 1; n <= total; n += step) {

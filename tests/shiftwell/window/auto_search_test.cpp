@@ -52,13 +52,17 @@ TEST_F(AutoSearch, ListsEveryFolderWithAllThreeMarkersParentsFirst) {
 
 TEST_F(AutoSearch, NeverEntersHiddenSystemOrLinkedFolders) {
     install("D:\\Shown\\Inst");
-    install("D:\\.hidden\\Inst");
     install("D:\\Sys\\Inst");
     box.setSystem("D:\\Sys");
     install("D:\\Attr\\Inst");
     box.setHidden("D:\\Attr");
+#ifndef _WIN32
+    // Over Linux a name starting with a dot is hidden too, and links are
+    // made (the Windows build makes none).
+    install("D:\\.hidden\\Inst");
     std::filesystem::create_directory_symlink(box.host("D:\\Shown"), box.host("D:\\Link"));
     std::filesystem::create_directory_symlink(box.host("D:\\"), box.host("D:\\Shown\\Loop"));
+#endif
 
     searchDrive('D');
 
