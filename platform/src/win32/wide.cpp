@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/utf16.h"
 #include "platform/vb_error.h"
 
 namespace platform::detail {
@@ -39,3 +40,11 @@ std::wstring systemPath(std::string_view host) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+std::optional<std::wstring> utf16FromUtf8(std::string_view text) { return detail::toWide(text); }
+
+std::string utf8FromUtf16(std::wstring_view text) { return detail::toUtf8(text); }
+
+}  // namespace platform
