@@ -42,6 +42,9 @@ struct SmallWorld {
         spec.installations = {{kInstallation, {"C:\\Data\\CLCDATA\\"}, true, true}};
         spec.distFolder = fs::path(QV_DIST_DIR);
         world::buildWorld(box, spec);
+        // The Windows build has no Dirscout window yet; the run only copies
+        // the file, and a stand-in does.
+        if (!box.exists("C:\\Upgrade\\Dirscout.Exe")) box.writeFile("C:\\Upgrade\\Dirscout.Exe", "MZ Dirscout stand-in");
         fs::copy_file(QV_FAULTY_SHIFTWELL, box.host("C:\\Upgrade\\" + fs::path(QV_FAULTY_SHIFTWELL).filename().string()));
         newProgram = box.root() / "new-Quorvanta.Exe";
         const std::string key = testsupport::writeSignedProgram(newProgram, newProgramContent());

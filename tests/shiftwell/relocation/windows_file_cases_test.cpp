@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/files.h"
 #include "relocation_test_support.h"
 #include "world/standard_world.h"
 #ifdef _WIN32
@@ -70,13 +71,21 @@ protected:
 };
 
 TEST_F(WindowsFileCases, AFileWithAPathOverTwoHundredSixtyCharactersArrives) {
+    // Laid out and read back through the layer, whose calls take such paths
+    // on Windows too (the C run time's streams do not).
     std::string deep = "Rules";
-    while ((kOld + "\\" + deep).size() < 280) deep += "\\Folder-of-rules-" + std::to_string(deep.size());
+    while ((kOld + "\\" + deep).size() < 280) {
+        deep += "\\Folder-of-rules-" + std::to_string(deep.size());
+        fs->mkDir(kOld + "\\" + deep);
+    }
     const std::string relative = deep + "\\Deep.sig";
-    box.writeFile(kOld + "\\" + relative, "deep rule\r\n");
+    const std::string content = "deep rule\r\n";
+    platform::writeBinaryFile(*fs, kOld + "\\" + relative, reinterpret_cast<const std::uint8_t*>(content.data()),
+                              content.size());
     relocateAndRemove();
-    EXPECT_EQ(box.readFile(data() + "\\" + relative), "deep rule\r\n");
-    EXPECT_FALSE(box.exists(kOld + "\\" + relative));
+    const auto arrived = platform::readBinaryFile(*fs, data() + "\\" + relative);
+    EXPECT_EQ(std::string(arrived.begin(), arrived.end()), content);
+    EXPECT_FALSE(fs->exists(kOld + "\\" + relative));
 }
 
 TEST_F(WindowsFileCases, AttributesTravelAndHiddenOrSystemFilesStay) {
