@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 #include "shiftwell/unattended/unattended_search.h"
 #include "world/sandbox.h"
 

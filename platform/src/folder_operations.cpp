@@ -1,5 +1,5 @@
-// Making and removing folders: the checks and numbers every system shares;
-// the system call itself is the backend's.
+// Making and removing folders: the checks and numbers every system shares.
+#include "host_calls.h"
 #include "platform/file_system.h"
 #include "platform/vb_error.h"
 
@@ -10,7 +10,9 @@ void FileSystem::mkDir(std::string_view path) {
     Resolution r = resolve(wp);
     if (r.found) throw VbError(vberr::kPathFileAccess, "MkDir: " + wp.text() + ": already exists");
     if (wp.isRoot() || !r.parentFound) throwMissing(Resolution{r.host, false, false, r.driveReady}, "MkDir", wp);
-    createFolderAt(r, wp);
+    if (const detail::HostError error = detail::hostMakeFolder(detail::joinHost(r.host, wp.leaf()))) {
+        detail::throwHostError(error, "MkDir", wp.text(), Missing::Path);
+    }
     noteCreated();
 }
 
@@ -22,7 +24,9 @@ void FileSystem::rmDir(std::string_view path) {
         throwMissing(r, "RmDir", wp);
     }
     if (wp.isRoot()) throw VbError(vberr::kPathFileAccess, "RmDir: " + wp.text() + ": a drive root");
-    removeFolderAt(r, wp);
+    if (const detail::HostError error = detail::hostRemoveFolder(r.host)) {
+        detail::throwHostError(error, "RmDir", wp.text(), Missing::Path);
+    }
 }
 
 }  // namespace platform

@@ -158,7 +158,7 @@ TEST(JetImportValues, CrLfInsideAQuotedCellIsKept) {
 // bytes or less; longer ones are stored as UTF-16.
 TEST(JetImportValues, MemosCompressedUpTo4096Bytes) {
     jet::TableSchema schema{"T", {{"m", jet::ColumnType::Memo, 0}}};
-    jet::TableDefinition def = jet::wr::layoutTable(schema, jet::wr::kUserTable);
+    jet::TableDefinition def = jet::wr::layoutTable(schema, jet::table_type::kUser);
     struct Store : jet::wr::LongValueStore {
         std::vector<uint8_t> data;
         uint32_t storeSingle(const jet::Column&, std::span<const uint8_t> d) override { return keep(d); }
@@ -266,7 +266,7 @@ TEST(JetImportValues, DecimalsConvertedBothWays) {
 // file contradicts the format).
 TEST(JetImportValues, CallerMistakesAreUsageErrors) {
     jet::TableSchema schema{"T", {{"n", jet::ColumnType::Long, 0}, {"t", jet::ColumnType::Text, 2}}};
-    jet::TableDefinition def = jet::wr::layoutTable(schema, jet::wr::kUserTable);
+    jet::TableDefinition def = jet::wr::layoutTable(schema, jet::table_type::kUser);
     EXPECT_THROW(jet::wr::convertForColumn(def.columns[0], jet::Value::text("x")), jet::UsageError);
     EXPECT_THROW(jet::wr::convertForColumn(def.columns[0], jet::Value::text("2147483648")), jet::UsageError);
     struct NoStore : jet::wr::LongValueStore {

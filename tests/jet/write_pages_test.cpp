@@ -167,7 +167,7 @@ TEST(JetWritePages, AutoNumberColumn) {
         if (pages.read(p).type() == 0x02) tdef = p;
     }
     ASSERT_NE(tdef, 0u);
-    jet::TableDefinition def = layoutTable(schema.tables[0], kUserTable);
+    jet::TableDefinition def = layoutTable(schema.tables[0], jet::table_type::kUser);
     def.columns[0].flags |= jet::column_flag::kAutoLong;
     def.firstPage = tdef;
     def.pages = {tdef};

@@ -16,10 +16,11 @@
 #include "platform/vb_error.h"
 #include "test_support/link_count.h"
 #include "vb_error_number.h"
+#include "host_calls.h"
+#include "platform/host_name.h"
+#include "platform/host_path_text.h"
 #ifdef _WIN32
 #include <windows.h>
-
-#include "system_defaults.h"
 #endif
 
 namespace platform {
@@ -33,17 +34,11 @@ protected:
         scratch_ = stdfs::temp_directory_path() /
                    ("qv-same-answers-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         stdfs::create_directories(scratch_ / "C");
-#ifdef _WIN32
-        fsys = std::make_unique<FileSystem>(detail::systemDrives(PlatformOptions{}, Settings{}));
-        const auto windows = fsys->toWindows(scratch_ / "C");
-        ASSERT_TRUE(windows) << "the temporary folder lies on no drive";
-        base = windows->text();
-#else
+        // The same on both systems: drive C: stands for a temporary folder.
         DriveMap drives;
         drives.add('C', scratch_ / "C");
         fsys = std::make_unique<FileSystem>(std::move(drives));
         base = "C:\\";
-#endif
         if (base.back() != '\\') base += '\\';
         for (char letter = 'Z'; letter >= 'A'; --letter) {
             if (!fsys->drives().root(letter)) {
@@ -87,7 +82,7 @@ protected:
 
     stdfs::path scratch_;
     std::unique_ptr<FileSystem> fsys;
-    std::string base;     // "C:\" over Linux, "C:\users\...\Temp\qv-...\C\" on Windows
+    std::string base;     // "C:\\"
     std::string noDrive;  // a drive letter the system does not have, "Q:\"
 };
 
@@ -270,6 +265,42 @@ TEST_F(SameAnswersTest, AWriteThroughOneNameNeverReachesTheOther) {
         EXPECT_EQ(testsupport::linkCount(*oldHost), 1u) << c.what;
         EXPECT_EQ(names(fsys->dir(at("New\\*.*"), attr::kHidden)), "Index.btr|") << c.what;  // nothing left beside it
     }
+}
+
+#ifdef _WIN32
+constexpr detail::HostError kAccessDenied = ERROR_ACCESS_DENIED;
+#else
+constexpr detail::HostError kAccessDenied = EACCES;
+#endif
+
+// The host's answer to listing any folder: access denied (a folder whose
+// rights keep this user out, which root over Linux cannot be made to meet).
+detail::HostError listingRefused(std::string_view call) { return call == "list" ? kAccessDenied : 0; }
+
+TEST_F(SameAnswersTest, AFolderThatCannotBeReadIsAnErrorNotAnEmptyFolder) {
+    write("Full\\Rules.GBL", "gbl");
+    detail::setHostFaultHook(listingRefused);
+    const int kill = vbErrorNumberOf([&] { fsys->kill(at("Full\\*.GBL")); });
+    const int dir = vbErrorNumberOf([&] { fsys->dir(at("Full\\*.*")); });
+    const int one = vbErrorNumberOf([&] { fsys->dir(at("Full\\Rules.gbl")); });  // no listing needed
+    detail::setHostFaultHook(nullptr);
+    EXPECT_EQ(kill, 70);
+    EXPECT_EQ(dir, 70);
+    EXPECT_EQ(one, 0);
+    EXPECT_EQ(read("Full\\Rules.GBL"), "gbl");
+}
+
+TEST_F(SameAnswersTest, RemovingOneNameOfAReadOnlyFileKeepsTheMarkUnderTheOther) {
+    // The relocation's discarded links and the deployment's removal go
+    // through this one routine.
+    ASSERT_TRUE(fsys->hardLink(at("Src\\Locked.txt"), at("Full\\Second.txt")));
+    const auto second = fsys->findHost(at("Full\\Second.txt"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(removeHostName(hostText(*second)), 0);
+    EXPECT_FALSE(fsys->exists(at("Full\\Second.txt")));
+    EXPECT_EQ(fsys->getAttr(at("Src\\Locked.txt")) & attr::kReadOnly, attr::kReadOnly);
+    EXPECT_EQ(read("Src\\Locked.txt"), "locked");
+    EXPECT_EQ(removeHostName(hostText(*second)), ENOENT);
 }
 
 }  // namespace

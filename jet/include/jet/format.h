@@ -47,6 +47,18 @@ inline constexpr uint32_t kFreeMapOffset = 6;
 inline constexpr uint16_t kEnd = 0xFFFF;
 }  // namespace long_value_maps
 
+// The table definition's type byte.
+namespace table_type {
+inline constexpr uint8_t kUser = 0x4E;
+inline constexpr uint8_t kSystem = 0x53;
+}  // namespace table_type
+
+// Sort orders, of the database (in its header) and of each text column: the
+// locale number of the collation.
+namespace sort_order {
+inline constexpr uint16_t kGeneral = 0x0409;  // 1033, what Access writes by default
+}  // namespace sort_order
+
 // Column type codes of the table definition.
 enum class ColumnType : uint8_t {
     Boolean = 0x01,
@@ -84,6 +96,7 @@ inline constexpr uint8_t kVersionJet4 = 0x01;
 inline constexpr uint32_t kMaskedOffset = 0x18;
 inline constexpr std::array<uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
 inline constexpr uint32_t kCodePageOffset = 0x3C;       // u16, masked
+inline constexpr uint32_t kSortOrderOffset = 0x6E;      // u32, masked (sort_order::)
 inline constexpr uint32_t kEncryptionKeyOffset = 0x3E;  // u32, masked; 0 = not encrypted
 inline constexpr uint32_t kPasswordOffset = 0x42;       // masked
 // Jet 4 masks the password again with the whole days of the creation date.

@@ -185,7 +185,7 @@ void addTablesIn(Database& database, const std::vector<CatalogEntry>& catalog, c
     std::vector<std::vector<Value>> catalogRows;
     std::vector<std::vector<Value>> permissionRows;
     for (const TableSchema& s : schema.tables) {
-        wr::NewTable table = wr::planNewTable(s, wr::kUserTable);
+        wr::NewTable table = wr::planNewTable(s, table_type::kUser);
         wr::placeMapRows(tx, wr::mapSlotsOf(table));
         wr::allocateDefinitionPages(tx, table);
         wr::createIndexRoots(tx, table);

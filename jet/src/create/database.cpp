@@ -26,7 +26,6 @@ namespace {
 const FormatLayout& kLayout = layoutFor(JetVersion::Jet4);
 const uint32_t kPageSize = kLayout.pageSize;
 constexpr uint32_t kFreeMapPage = 1;
-constexpr uint32_t kSortOrderOffset = 0x6E;  // header page, masked
 
 // Pages of a file being built in memory.
 class MemoryPages : public wr::PageAccess {
@@ -79,7 +78,7 @@ std::vector<uint8_t> headerPage(double now) {
     for (uint32_t i = 0; i < layoutFor(JetVersion::Jet4).passwordLength; ++i) {
         fields.setU8(header::kPasswordOffset + i, static_cast<uint8_t>(days >> (8 * (i % 4))));
     }
-    fields.setU32(kSortOrderOffset, 0x0409);  // sort order: General
+    fields.setU32(header::kSortOrderOffset, sort_order::kGeneral);
     fields.setF64(header::kCreationDateOffset, now);
     applyHeaderMask(b, JetVersion::Jet4);
     return page;
@@ -89,8 +88,8 @@ std::vector<uint8_t> headerPage(double now) {
 // index roots.
 std::vector<wr::NewTable> planTables(const DatabaseSchema& schema, MemoryPages& pages) {
     std::vector<wr::NewTable> tables;
-    for (const TableSchema& s : wr::systemTableSchemas()) tables.push_back(wr::planNewTable(s, wr::kSystemTable));
-    for (const TableSchema& s : schema.tables) tables.push_back(wr::planNewTable(s, wr::kUserTable));
+    for (const TableSchema& s : wr::systemTableSchemas()) tables.push_back(wr::planNewTable(s, table_type::kSystem));
+    for (const TableSchema& s : schema.tables) tables.push_back(wr::planNewTable(s, table_type::kUser));
     // System definitions take pages 2 to 5; then the map pages.
     for (size_t i = 0; i < 4; ++i) {
         tables[i].def.firstPage = static_cast<uint32_t>(wr::kFirstSystemTablePage + i);

@@ -40,7 +40,6 @@ constexpr uint32_t kIndexTag = 1923;
 // Access 2000 and later set this flag on every index they write.
 constexpr uint8_t kIndexWrittenByJet4 = 0x80;
 constexpr uint32_t kNoRelatedIndex = 0xFFFFFFFF;
-constexpr uint16_t kGeneralSortOrder = 0x0409;
 
 // The length a column entry declares: the fixed size of the type, the
 // bytes of a text or binary column, 1 for Yes/No (whose value lives in the
@@ -73,9 +72,9 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
         c.type = cs.type;
         c.number = static_cast<uint16_t>(def.columns.size());
         c.length = storedLength(cs);
-        c.sortOrder = kGeneralSortOrder;
+        c.sortOrder = sort_order::kGeneral;
         c.flags = column_flag::kNullable;
-        if (tableType == kSystemTable) c.flags |= column_flag::kReplication;
+        if (tableType == table_type::kSystem) c.flags |= column_flag::kReplication;
         if (cs.autoNumber) c.flags |= column_flag::kAutoLong;
         if (isFixedType(cs.type)) {
             c.flags |= column_flag::kFixedLength;
@@ -85,7 +84,7 @@ TableDefinition layoutTable(const TableSchema& schema, uint8_t tableType) {
         } else {
             c.varIndex = varIndex++;
         }
-        c.compressedUnicode = tableType == kUserTable &&
+        c.compressedUnicode = tableType == table_type::kUser &&
                               (cs.type == ColumnType::Text || cs.type == ColumnType::Memo);
         def.columns.push_back(c);
     }

@@ -12,10 +12,6 @@
 
 namespace jet::wr {
 
-// Table types of the table definition.
-inline constexpr uint8_t kUserTable = 0x4E;
-inline constexpr uint8_t kSystemTable = 0x53;
-
 // The usage maps of a memo or OLE column's long-value pages.
 struct LongValueMaps {
     uint16_t columnNumber = 0;

@@ -20,8 +20,7 @@ namespace {
 
 std::string n(uint64_t value) { return std::to_string(value); }
 
-constexpr uint32_t kNoOwner = 0;
-constexpr uint8_t kUserTableType = 0x4E;  // page 0 is the header: no table starts there
+constexpr uint32_t kNoOwner = 0;  // page 0 is the header: no table starts there
 
 // What every page of the file is, read once: the table definition page
 // that owns each data page (kNoOwner for other pages and long-value pages),
@@ -232,7 +231,7 @@ private:
         }
         if (!sound_) return;  // the counts and indexes would only repeat the fault
         // Access keeps the counts of its own tables loosely (MSysACEs).
-        if (rows != table.rowCount && table.tableType == kUserTableType) {
+        if (rows != table.rowCount && table.tableType == table_type::kUser) {
             finding("the definition counts " + n(table.rowCount) + " rows, its data pages hold " + n(rows));
         }
         if (check.largestAutoNumber() > table.autoNumber) {

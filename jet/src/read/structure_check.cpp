@@ -15,8 +15,6 @@ namespace {
 
 std::string n(uint64_t value) { return std::to_string(value); }
 
-constexpr uint8_t kUserTableType = 0x4E;
-constexpr uint8_t kSystemTableType = 0x53;
 // 0x80 is set on the indexes of most of Access's tables; its meaning is not known.
 constexpr uint8_t kKnownIndexFlags = index_flag::kUnique | index_flag::kIgnoreNulls | index_flag::kRequired | 0x80;
 // Type codes past the engine's (0x0D, 0x0E, 0x11, 0x12) appear in Access's
@@ -327,7 +325,7 @@ void checkDataPageLayout(const DataPage& page, const FormatLayout& layout) {
 
 void checkDefinition(PageFile& file, const FormatLayout& layout, const TableDefinition& table) {
     const DefinitionFault fault(table);
-    if (table.tableType != kUserTableType && table.tableType != kSystemTableType) {
+    if (table.tableType != table_type::kUser && table.tableType != table_type::kSystem) {
         fault("unknown table type " + n(table.tableType));
     }
     checkColumns(table, layout, fault);

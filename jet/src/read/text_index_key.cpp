@@ -10,8 +10,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint16_t kGeneralSortOrder = 1033;
-
 // Calls each(codePoint) for the code points of the text but its trailing
 // blanks, which keys leave out (blanks are held back until a character
 // follows them); ASCII without a call to the decoder. A text that does not
@@ -142,7 +140,7 @@ void appendJet4Key(std::vector<uint8_t>& key, std::string_view text, bool& exact
 
 bool appendTextKey(std::vector<uint8_t>& key, std::string_view text, const Column& column,
                    JetVersion version) {
-    bool exact = column.sortOrder == kGeneralSortOrder;
+    bool exact = column.sortOrder == sort_order::kGeneral;
     if (version == JetVersion::Jet3) {
         appendJet3Key(key, text, exact);
     } else {

@@ -31,7 +31,7 @@ std::vector<uint8_t> definitionStream(PageAccess& pages, const TableDefinition& 
 }  // namespace
 
 void refuseUnwritableTable(const TableDefinition& def) {
-    if (def.tableType == kSystemTable) {
+    if (def.tableType == table_type::kSystem) {
         throw UsageError("table " + def.name + " is a system table; it is not changed");
     }
 }

@@ -1,8 +1,8 @@
 // Drive letters and the host folders they stand for.
 //
-// On Windows the drives are the system's (GetLogicalDrives): each letter
-// stands for its own root, add() only names a letter, addWinePrefix() finds
-// nothing, and a host path is its own Windows path.
+// On Windows the drives are the system's (GetLogicalDrives), each letter
+// standing for its own root, unless --drive L=DIR maps a letter onto a
+// folder (the test world's drives); addWinePrefix() finds nothing there.
 //
 // Over Linux, sources, first match per letter wins: --drive L=DIR options, the [drives]
 // section of the settings, a Wine prefix whose dosdevices/<letter>: links
@@ -24,7 +24,8 @@ namespace platform {
 class DriveMap {
 public:
     // Adds a drive unless the letter is already mapped (first source wins).
-    // The root need not exist: such a drive is "not ready".
+    // The root need not exist: such a drive is "not ready". On Windows an
+    // empty root stands for the letter's own drive.
     void add(char letter, const std::filesystem::path& hostRoot);
     // Adds every dosdevices/<letter>: link of a Wine prefix not yet mapped.
     // Returns false when the prefix has no dosdevices folder.

@@ -45,8 +45,8 @@ struct Environment {
 // Builds the environment for a program whose executable lies in
 // `programHostFolder` (normally ownExecutableFolder()). Settings come from
 // --config, else shiftwell.ini in the program's folder (absent: defaults).
-// On Windows the drives are the system's, and --drive or --prefix is
-// refused (a [drives] section is not used). Over Linux drives come from
+// On Windows the drives are the system's, --drive maps a letter onto a
+// folder instead, and --prefix is refused (a [drives] section is not used). Over Linux drives come from
 // --drive, [drives], the Wine prefix and, unless one of them maps Z:, Z:
 // for the host's root. The current directory starts at the
 // program's folder. Throws std::runtime_error with a message for a settings

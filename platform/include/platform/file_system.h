@@ -129,6 +129,10 @@ private:
         bool driveReady = true;  // false: drive not mapped or its root is missing
     };
     Resolution resolve(const WinPath& path) const;
+    // The rest of resolve() for a path that is not there as written: over
+    // Linux a walk that matches each name without regard to case, on
+    // Windows only the check of its folder (the system folds case itself).
+    void findByCase(const WinPath& path, const std::string& rootText, std::string exact, Resolution& r) const;
     bool walk(const WinPath& path, const std::string& rootText, bool reread, Resolution& r,
               bool& usedRemembered) const;
     bool driveReady(char drive) const;
@@ -136,15 +140,13 @@ private:
     bool isFolderAt(const Resolution& r, const WinPath& path) const;
     // A Windows path text made whole against the current drive and folders.
     WinPath againstCurrentFolder(std::string_view path) const;
-    // The system calls of MkDir and RmDir, once the shared checks passed:
-    // `r` is where the path resolved (for MkDir its parent folder).
-    void createFolderAt(const Resolution& r, const WinPath& path);
-    void removeFolderAt(const Resolution& r, const WinPath& path);
     // Throws the error for a path that is not there: 71 drive not ready,
     // 76 a folder on the way missing, else 53.
     [[noreturn]] void throwMissing(const Resolution& r, std::string_view routine,
                                    const WinPath& path) const;
     std::filesystem::path existingHost(const WinPath& path, std::string_view routine) const;
+    // The host text of an existing entry; throws as throwMissing.
+    std::string existingHostText(const WinPath& path, std::string_view routine) const;
     void noteCreated() const { resolved_.clear(); }
     // The entry of host folder `folder` named `name` in any letter case, from
     // the remembered listing of that folder (read again when `reread`).

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/vb_error.h"
-#include "read_only.h"
+#include "host_calls.h"
 #include "shared_file.h"
 
 namespace platform::detail {
@@ -18,10 +18,11 @@ std::FILE* openHostFile(const std::filesystem::path& host, const char* mode, Acc
         throw VbError(vberr::kPathFileAccess, std::string(routine) + ": " + wp.text() + ": a folder");
     }
     if (access == Access::Write) {
-        refuseReadOnlyFile(host.c_str(), routine, wp);
+        refuseReadOnlyFile(host.string(), routine, wp);
         // "wb" and "w+b" make the file anew; "ab" and "r+b" change it in place.
-        unshareFile(host.c_str(), mode[0] == 'w' ? Content::Replace : Content::Keep, routine, wp);
+        unshareFile(host.string(), mode[0] == 'w' ? Content::Replace : Content::Keep, routine, wp);
     }
+    if (const HostError fault = hostFault("open file")) throwHostError(fault, routine, wp.text(), Missing::Path);
     std::FILE* f = std::fopen(host.c_str(), mode);
     if (!f) throwFromErrno(errno, routine, wp.text(), Missing::Path);
     return f;

@@ -10,7 +10,7 @@
 
 #include "dos_attributes.h"
 #include "platform/vb_error.h"
-#include "platform/unique_fd.h"
+#include "unique_fd.h"
 
 namespace platform::detail {
 namespace {
@@ -53,7 +53,8 @@ int copyInto(int in, const struct stat& st, const std::string& temp, const char*
 
 }  // namespace
 
-void unshareFile(const char* hostPath, Content content, std::string_view routine, const WinPath& path) {
+void unshareFile(const std::string& host, Content content, std::string_view routine, const WinPath& path) {
+    const char* hostPath = host.c_str();
     struct stat st;
     if (::lstat(hostPath, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return;
     if (content == Content::Replace) {

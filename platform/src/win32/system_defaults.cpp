@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/host_path_text.h"
 #include "platform/special_folders.h"
 #include "system_defaults.h"
 #include "system_error.h"
@@ -21,8 +22,10 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-// The drives are the system's here: --drive and --prefix are refused.
+// The drives are the system's here; --drive maps a letter onto a folder
+// (the test world's drives), --prefix is refused.
 const char* const kPlatformOptionsHelp =
+    "  --drive L=DIR      drive letter L stands for folder DIR (repeatable)\n"
     "  --config FILE      settings file (default: shiftwell.ini in the program's folder)\n";
 
 namespace detail {
@@ -30,11 +33,11 @@ namespace detail {
 DriveMap systemDrives(const PlatformOptions& options, const Settings&) {
     // [drives] in the settings is for the imitation over Linux; a settings
     // file written there still loads here, and its drives are not used.
-    if (!options.drives.empty() || options.prefix) {
-        throw std::runtime_error(
-            "--drive and --prefix map drive letters onto Linux folders; on Windows the drives are the system's");
+    if (options.prefix) {
+        throw std::runtime_error("--prefix names a Wine prefix for the drives over Linux; on Windows the drives are the system's");
     }
     DriveMap map;
+    for (const auto& [letter, dir] : options.drives) map.add(letter, hostPath(dir));
     const DWORD mask = ::GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (1u << i))) continue;

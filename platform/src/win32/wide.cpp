@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/utf16.h"
 #include "platform/vb_error.h"
 
 namespace platform::detail {
@@ -28,13 +29,22 @@ std::string toUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring plainPath(const WinPath& path) {
-    const std::string text = path.text();
-    auto wide = toWide(text);
-    if (!wide) throw VbError(vberr::kBadFileName, "not a valid path: \"" + text + "\": no UTF-8 text");
+std::wstring systemPath(std::string_view host) {
+    auto wide = toWide(host);
+    if (!wide) throw VbError(vberr::kBadFileName, "not a valid path: \"" + std::string(host) + "\": no UTF-8 text");
+    for (wchar_t& c : *wide) {
+        if (c == L'/') c = L'\\';
+    }
+    if (wide->size() >= 3 && (*wide)[1] == L':' && (*wide)[2] == L'\\') return L"\\\\?\\" + *wide;
     return std::move(*wide);
 }
 
-std::wstring systemPath(const WinPath& path) { return L"\\\\?\\" + plainPath(path); }
-
 }  // namespace platform::detail
+
+namespace platform {
+
+std::optional<std::wstring> utf16FromUtf8(std::string_view text) { return detail::toWide(text); }
+
+std::string utf8FromUtf16(std::wstring_view text) { return detail::toUtf8(text); }
+
+}  // namespace platform

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win_path.h"
 
 namespace platform::detail {
 
@@ -14,11 +13,9 @@ std::optional<std::wstring> toWide(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string toUtf8(std::wstring_view text);
 
-// The path as the system calls take it: "\\?\C:\A\b", so that no length
-// limit and no rewriting of names applies (the WinPath is already
-// normalised). 52 for a component that is no valid UTF-8.
-std::wstring systemPath(const WinPath& path);
-// The same without the "\\?\" prefix, for paths handed back to the caller.
-std::wstring plainPath(const WinPath& path);
+// A host path text (UTF-8) as the system calls take it: "\\?\C:\A\b" for a
+// path on a drive, so that no length limit and no rewriting of names
+// applies; "/" becomes "\". 52 for a text that is no valid UTF-8.
+std::wstring systemPath(std::string_view host);
 
 }  // namespace platform::detail

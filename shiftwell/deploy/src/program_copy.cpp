@@ -5,6 +5,8 @@
 // bytes are written, so a file that fails the check, or one swapped after
 // it, reaches no installation.
 #include "platform/files.h"
+#include "platform/host_name.h"
+#include "platform/host_path_text.h"
 #include "platform/vb_error.h"
 #include "shiftwell/deploy/deploy_errors.h"
 #include "shiftwell/deploy/deployment.h"
@@ -22,8 +24,14 @@ namespace {
 
 constexpr char kQuorvantaExe[] = "Quorvanta.Exe";
 
+// Our own hidden temporary file, left by an earlier attempt: Kill passes
+// hidden files over, so its name is removed directly.
 void removeIfThere(platform::FileSystem& fs, const std::string& path) {
-    if (fs.exists(path)) fs.kill(path);
+    const auto host = fs.findHost(path);
+    if (!host) return;
+    if (const int error = platform::removeHostName(platform::hostText(*host))) {
+        platform::throwFromErrno(error, "Kill", fs.fullPathText(path));
+    }
 }
 
 void reportMissing(RunContext& context, const std::string& name, const std::string& folder) {

@@ -13,14 +13,6 @@ namespace {
 
 bool dotEntry(const std::string& name) { return name == "." || name == ".."; }
 
-std::vector<platform::DirEntry> listFolder(RunContext& context, const std::string& folder) {
-    try {
-        return context.fs().dir(folder + "\\*.*", platform::attr::kDirectory);
-    } catch (const platform::VbError&) {
-        return {};
-    }
-}
-
 bool isFolder(int attributes) { return (attributes & platform::attr::kDirectory) != 0; }
 bool isLink(int attributes) { return (attributes & platform::attr::kReparsePoint) != 0; }
 
@@ -93,9 +85,26 @@ void TreeRemoval::reportFailedUnlinks() {
     }
 }
 
+// The folder's entries; a folder that cannot be listed keeps what it holds,
+// and says so as a file kept back does.
+std::vector<platform::DirEntry> TreeRemoval::listFolder(const std::string& folder) {
+    try {
+        return context_.fs().dir(folder + "\\*.*", platform::attr::kDirectory);
+    } catch (const platform::VbError& error) {
+        const std::string text =
+            "Kept (not removed): " + folder + "\\ (" + std::string(error.description()) + ")";
+        context_.AddProcessingItem(text);
+        context_.WriteLog(text);
+        context_.AddChangeItem(text);
+        context_.record().keptBack(folder + "\\", "its folder could not be listed: " + std::string(error.description()),
+                                   text);
+        return {};
+    }
+}
+
 void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
     if (context_.stopRequested()) return;
-    const std::vector<platform::DirEntry> entries = listFolder(context_, folder);
+    const std::vector<platform::DirEntry> entries = listFolder(folder);
     std::string folderHost;
     if (!entries.empty()) {
         if (auto host = context_.fs().findHost(folder)) folderHost = platform::hostText(*host);
@@ -122,10 +131,20 @@ void TreeRemoval::deleteFilesIn(const std::string& folder, bool keepPrograms) {
 
 void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& path,
                              const std::string& name) {
+    // A name no Windows path can spell (one ending in a dot or a blank, one
+    // with a character Windows refuses, met in a folder copied over from
+    // elsewhere) was never copied: kept under the name it has, never taken
+    // for the file a Windows path makes of it ("Notes." is not "Notes").
     std::string full;
     try {
         full = context_.fs().fullPathText(path);
     } catch (const platform::VbError&) {
+        full.clear();
+    }
+    const bool spelled = !full.empty() && full.size() >= name.size() &&
+                         full.compare(full.size() - name.size(), name.size(), name) == 0;
+    if (!spelled) {
+        ledger_.reportKept(context_, path);
         return;
     }
     if (!isUpgradeLog(name) && !ledger_.verified(full)) {
@@ -141,7 +160,7 @@ void TreeRemoval::deleteFile(const std::string& folderHost, const std::string& p
 
 void TreeRemoval::CollectSubFolders(const std::string& folder) {
     std::vector<std::string> found;
-    for (const platform::DirEntry& e : listFolder(context_, folder)) {
+    for (const platform::DirEntry& e : listFolder(folder)) {
         if (!dotEntry(e.name) && isFolder(e.attributes) && !isLink(e.attributes)) {
             const std::string path = folder + "\\" + e.name;
             found.push_back(path);

@@ -2,13 +2,13 @@
 
 #include <system_error>
 
-#include "shiftwell/deploy/host_unlink.h"
+#include "platform/host_name.h"
 
 namespace shiftwell {
 
 UnlinkPool::UnlinkPool(std::size_t threads, UnlinkCall call, ThreadStart start)
     : threadCount_(threads == 0 ? 1 : threads), call_(std::move(call)), start_(std::move(start)) {
-    if (!call_) call_ = unlinkHostName;
+    if (!call_) call_ = platform::removeHostName;
     if (!start_) start_ = [](std::function<void()> body) { return std::thread(std::move(body)); };
     // Room for every thread now: a thread made is always kept, never lost
     // to a failed growth of the list (which would end the program).

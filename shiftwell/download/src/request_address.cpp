@@ -1,5 +1,7 @@
 #include "shiftwell/download/request_address.h"
 
+#include "shiftwell/download/release_statement.h"
+
 namespace shiftwell::download {
 
 std::string requestAddress(const platform::DownloadSettings& settings) {

@@ -6,25 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf16.h"
+
 namespace shiftwell::download::win32 {
 
-// Invalid UTF-8 becomes U+FFFD, which no address holds.
+// The suite's one conversion (platform/utf16.h). A text that is no valid
+// UTF-8 becomes a lone U+FFFD, which no address, header or file name holds.
 inline std::wstring wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
+    return platform::utf16FromUtf8(text).value_or(std::wstring(1, L'\xFFFD'));
 }
 
-inline std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
-                        nullptr);
-    return out;
-}
+inline std::string narrow(std::wstring_view text) { return platform::utf8FromUtf16(text); }
 
 }  // namespace shiftwell::download::win32

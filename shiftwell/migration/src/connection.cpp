@@ -70,13 +70,16 @@ void Connection::Open(platform::FileSystem& fs, std::string_view connectionStrin
 //
 // A rollback journal that an interrupted commit left beside an earlier
 // working copy belongs to that copy: undone onto the new one, it would
-// bring back its pages. It goes first.
+// bring back its pages. It goes first, and then the earlier copy itself
+// (copy_file's overwrite_existing is no help: MinGW's libstdc++ takes any
+// two files of one volume for the same file and refuses the copy).
 void Connection::makeWorkingCopy() {
     working_ = host_;
     working_ += kWorkingCopySuffix;
     discardJournalOf(working_);
     std::error_code ec;
-    std::filesystem::copy_file(host_, working_, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::remove(working_, ec);
+    if (!ec) std::filesystem::copy_file(host_, working_, ec);
     if (ec) {
         dropWorkingCopy();
         fail("cannot make the working copy: " + ec.message());

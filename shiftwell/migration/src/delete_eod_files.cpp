@@ -1,15 +1,15 @@
 // DeleteEODFiles: the old EOD files (Quorvanta_RA\*.EOD) of every data
 // location that the installation's index DataTables\Q_IDX1.BTR names.
 //
-// The index is a file of 341-byte records; the location is the 255-byte
-// path field at offset 31 (code page 1252, blank-filled or ended by a zero
-// byte, "X:\...\" with its trailing backslash). Each location's files are
+// The location is the path field of each of the index's records
+// (common/btr_record_layout.h), read by its rule. Each location's files are
 // deleted once, however often the index names it. The index is only read,
 // and closed on every path out.
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "common/btr_record_layout.h"
 #include "common/code_page.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
@@ -18,9 +18,8 @@
 namespace shiftwell::migration {
 namespace {
 
-constexpr std::size_t kIndexRecordLength = 341;
-constexpr std::size_t kPathOffset = 31;
-constexpr std::size_t kPathLength = 255;
+namespace btr = common::btr;
+
 constexpr char kEodPattern[] = "Quorvanta_RA\\*.EOD";
 
 // Code page 1252 to UTF-8; a byte the code page leaves undefined is passed
@@ -36,14 +35,14 @@ std::string fromCodePage1252(const std::string& bytes) {
 
 // The location a record names, or the empty text when it names none.
 std::string locationOf(const std::string& record) {
-    std::string text = fromCodePage1252(record.substr(kPathOffset, kPathLength));
-    text.erase(text.find_last_not_of(' ') + 1);
+    std::string text = fromCodePage1252(record.substr(btr::kPathOffset, btr::kPathLength));
+    text.erase(text.find_last_not_of(btr::kPathPadding) + 1);
     if (text.size() >= 2) {
         std::string driveMark = text.substr(1, 2);
         for (char& c : driveMark) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (driveMark != ":\\") text.clear();
     }
-    const std::size_t zero = text.find('\0', 1);
+    const std::size_t zero = text.find(btr::kPathEnd, 1);
     if (zero != std::string::npos) text.erase(zero);
     return text;
 }
@@ -55,14 +54,14 @@ bool Migration::DeleteEODFiles() {
     std::vector<std::string> locations;
     std::string lastPath;
     try {
-        const std::string index = context_.m_InstPath + "DataTables\\Q_IDX1.BTR";
+        const std::string index = context_.m_InstPath + btr::kIndexFile;
         if (!context_.fileExist(index)) return false;
         const std::string searching = "Searching old EOD files...";
         context_.AddProcessingItem(searching);
         context_.WriteLog(searching);
         {
             platform::RecordFile file =
-                platform::RecordFile::openForReading(context_.fs(), index, kIndexRecordLength);
+                platform::RecordFile::openForReading(context_.fs(), index, btr::kRecordLength);
             const std::int64_t records = file.recordCount();
             for (std::int64_t n = 1; n <= records; ++n) {
                 lastPath = locationOf(file.get(n));

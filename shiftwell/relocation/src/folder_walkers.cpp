@@ -36,13 +36,15 @@ std::string destinationFolder(std::size_t rootLength, const std::string& source,
 FolderWalkers::FolderWalkers(RunContext& context, VerifiedCopier& copier)
     : context_(context), copier_(copier) {}
 
-// The visible files and folders of a folder, or only its folders; none when
-// it cannot be listed (the walkers pass over what raises an error).
+// The visible files and folders of a folder, or only its folders. The
+// duplication of the folder tree passes over a folder that cannot be
+// listed (the copies into it fail and their sources are kept); the copy
+// cannot, as it would pass a whole folder's files over unseen.
 std::vector<platform::DirEntry> FolderWalkers::visibleEntries(const std::string& folder, Listing listing) {
+    const std::string pattern = folder + "\\*.*";
+    if (listing == Listing::FilesAndFolders) return context_.fs().dir(pattern, platform::attr::kDirectory);
     try {
-        const std::string pattern = folder + "\\*.*";
-        return listing == Listing::FoldersOnly ? context_.fs().dirFolders(pattern)
-                                               : context_.fs().dir(pattern, platform::attr::kDirectory);
+        return context_.fs().dirFolders(pattern);
     } catch (const platform::VbError&) {
         return {};
     }
@@ -82,7 +84,14 @@ void FolderWalkers::DuplicateFolderTree(std::size_t rootLength, const std::strin
 
 void FolderWalkers::CopyFolderFiles(std::size_t rootLength, const std::string& source,
                                     const std::string& destRoot, bool dataOnly) {
-    copyTree(rootLength, source, destRoot, dataOnly);
+    try {
+        copyTree(rootLength, source, destRoot, dataOnly);
+    } catch (const platform::VbError&) {
+        // A folder that could not be listed fails the relocation; the copies
+        // not yet in place are dropped, and the next run copies again.
+        copier_.discard();
+        throw;
+    }
     if (stopped()) {
         // The copies not yet in place are dropped under their hidden names.
         copier_.discard();

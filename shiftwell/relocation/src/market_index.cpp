@@ -1,5 +1,6 @@
 #include "shiftwell/relocation/market_index.h"
 
+#include "common/btr_record_layout.h"
 #include "platform/files.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
@@ -8,6 +9,8 @@
 namespace shiftwell {
 namespace {
 
+namespace btr = common::btr;
+
 // The path field ready to store: Windows-1252, blank-padded, cut at 255.
 std::string pathField(const std::string& folder) {
     std::optional<std::string> bytes = common::windows1252FromUtf8(folder);
@@ -15,7 +18,7 @@ std::string pathField(const std::string& folder) {
         throw platform::VbError(platform::vberr::kBadFileName,
                                 "rewriteMarketIndex: " + folder + " has a character Windows-1252 cannot hold");
     }
-    bytes->resize(kBtrPathLength, ' ');
+    bytes->resize(btr::kPathLength, btr::kPathPadding);
     return *bytes;
 }
 
@@ -29,11 +32,11 @@ bool namesFolder(std::string_view field, const std::string& lowerFolder) {
 // Whether any record of an existing index names the folder. Read only, so
 // that an index with nothing to rewrite may be read-only.
 bool anyRecordNames(platform::FileSystem& fs, const std::string& indexFile, const std::string& lowerOld) {
-    platform::RecordFile file = platform::RecordFile::openForReading(fs, indexFile, kBtrRecordLength);
+    platform::RecordFile file = platform::RecordFile::openForReading(fs, indexFile, btr::kRecordLength);
     const std::int64_t count = file.recordCount();
     for (std::int64_t n = 1; n <= count; ++n) {
         const std::string record = file.get(n);
-        if (namesFolder(std::string_view(record).substr(kBtrPathOffset, kBtrPathLength), lowerOld)) return true;
+        if (namesFolder(std::string_view(record).substr(btr::kPathOffset, btr::kPathLength), lowerOld)) return true;
     }
     return false;
 }
@@ -45,15 +48,15 @@ std::size_t rewriteMarketIndex(platform::FileSystem& fs, const std::string& inde
     const std::string field = pathField(newFolder);
     const std::string lowerOld = platform::foldCase(oldFolder);
     if (fs.isFile(indexFile) && !anyRecordNames(fs, indexFile, lowerOld)) return 0;
-    platform::RecordFile file = platform::RecordFile::open(fs, indexFile, kBtrRecordLength);
+    platform::RecordFile file = platform::RecordFile::open(fs, indexFile, btr::kRecordLength);
     std::size_t rewritten = 0;
     const std::int64_t count = file.recordCount();
     for (std::int64_t n = 1; n <= count; ++n) {
         std::string record = file.get(n);
-        if (!namesFolder(std::string_view(record).substr(kBtrPathOffset, kBtrPathLength), lowerOld)) {
+        if (!namesFolder(std::string_view(record).substr(btr::kPathOffset, btr::kPathLength), lowerOld)) {
             continue;
         }
-        record.replace(kBtrPathOffset, kBtrPathLength, field);
+        record.replace(btr::kPathOffset, btr::kPathLength, field);
         file.put(n, record);
         ++rewritten;
     }

@@ -1,5 +1,6 @@
 #include "shiftwell/relocation/relocation.h"
 
+#include "common/btr_record_layout.h"
 #include "platform/special_folders.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
@@ -126,7 +127,7 @@ void Relocation::keepDataInPlace(const std::string& src, const std::string& dst)
 }
 
 void Relocation::pointIndexAtSharedData(const std::string& dst) {
-    rewriteMarketIndex(context_.fs(), dst + kIndexFile, kOldSharedDataText,
+    rewriteMarketIndex(context_.fs(), dst + "\\" + common::btr::kIndexFile, kOldSharedDataText,
                        context_.GetSpecialFolder(platform::csidl::kPersonal) + "\\Data\\CLCDATA\\");
 }
 

@@ -61,7 +61,14 @@ void Relocation::moveOldSharedData(const std::string& documents) {
     makeFolder(target);
     walkers_.DuplicateFolderTree(old.size(), old, target);
     context_.Report("Moving files from: " + old + " to: " + target);
-    walkers_.CopyFolderFiles(old.size(), old, target, false);
+    try {
+        walkers_.CopyFolderFiles(old.size(), old, target, false);
+    } catch (const platform::VbError& error) {
+        // A folder that could not be listed: its copies are dropped, the
+        // old shared folder stays whole, and the next run copies again.
+        reportFailure(context_, error, old);
+        return;
+    }
     // The old shared folder stays whole unless every copy was made.
     if (context_.stopRequested()) return;
     context_.AddProcessingItem("Finished this portion.");

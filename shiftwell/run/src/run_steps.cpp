@@ -322,8 +322,11 @@ FrmMain::StepEnd FrmMain::runStep(const std::string& step, const std::string& pr
     }
     if (step == "CopyQuorvantaToFolder") {
         Status("Copying new Quorvanta.Exe to folder...");
+        // Without its new program file the installation is not upgraded: it
+        // stays unfinished here, and the next run copies the file again.
+        const std::size_t problemsBefore = record().problems().size();
         deployment.CopyQuorvantaToFolder(programFolder);
-        return StepEnd::Done;
+        return record().problems().size() > problemsBefore ? StepEnd::Skip : StepEnd::Done;
     }
     if (step == "AddNewSigSizFiles") {
         deployment.AddNewSigSizFiles();

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "common/btr_record_layout.h"
 #include "platform/host_entry.h"
 #include "platform/vb_error.h"
 #include "platform/win_path.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr char kOldSharedData[] = "C:\\Data\\CLCDATA";
 constexpr char kTemplate[] = "QuorvantaNew.mdb";
 constexpr char kOldDatabase[] = "Quorvanta.mdb";
-constexpr char kMarketIndex[] = "DataTables\\Q_IDX1.BTR";
 constexpr std::uint64_t kDatabasePage = 4096;
 
 std::string withoutTrailingBackslash(std::string_view folder) {
@@ -336,8 +336,8 @@ Placed planRelocation(FrmMain& main, SpacePlanner& planner, const OldNewPath& ro
         {placed.source, placed.program, placed.data, true, true,
          row.NeedsMove ? planner.deviceOf(placed.program) : std::nullopt});
     // The index, rewritten, first gets a content of its own.
-    if (linked.count(platform::foldCase(kMarketIndex)) != 0) {
-        const std::optional<std::uint64_t> index = planner.fileSize(placed.source + "\\" + kMarketIndex);
+    if (linked.count(platform::foldCase(common::btr::kIndexFile)) != 0) {
+        const std::optional<std::uint64_t> index = planner.fileSize(placed.source + "\\" + common::btr::kIndexFile);
         planner.write(placed.data, "DataTables", SpaceUse::Copies, index.value_or(0));
     }
     return placed;

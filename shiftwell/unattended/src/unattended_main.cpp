@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "shiftwell/unattended/unattended_view.h"
@@ -238,8 +239,13 @@ int unattendedMain(const std::vector<std::string>& args) {
     if (!driveProblems.empty()) {
         return kExitUsage;
     }
-    if (options.programFile && !env.fs->isFile(*options.programFile)) {
-        return usageError("--program-file " + *options.programFile + ": no such file");
+    // --program-file names a host file, read as one: not a path on the
+    // machine's drives, which the drive map may lay elsewhere.
+    if (options.programFile) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(platform::hostPath(*options.programFile), ec)) {
+            return usageError("--program-file " + *options.programFile + ": no such file");
+        }
     }
 
     UnattendedView view(std::cout, std::cerr);

@@ -1,6 +1,6 @@
 #include "shiftwell/unattended/unattended_search.h"
 
-#include "shiftwell/discovery/window_core.h"
+#include "shiftwell/window/window_core.h"
 #include "shiftwell/unattended/unattended_main.h"
 
 namespace shiftwell {

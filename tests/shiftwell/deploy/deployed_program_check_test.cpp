@@ -90,14 +90,25 @@ TEST_F(DeployedProgramCheck, AFileRefusedAtTheStartIsNamedWithItsCause) {
          },
          "The file C:\\Upgrade\\Quorvanta.Exe could not be verified: the signature does not match the file."},
     };
+    const auto listingWithoutLog = [&] {
+        Lines out;
+        for (const std::string& entry : box.listing()) {
+            if (entry.find("QuorvantaUpgrade.Log") == std::string::npos) out.push_back(entry);
+        }
+        return out;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(box.host("C:\\Upgrade"));
-        box.makeFolder("C:\\Upgrade");
+        // The run's log stays open in Shiftwell's folder (and on Windows an
+        // open file cannot be removed): only the program file and its
+        // signature go.
+        for (const std::string& name : {std::string(kSource), std::string(kSource) + ".sig"}) {
+            std::filesystem::remove(box.host(name));
+        }
         view.boxes.clear();
         view.processing.clear();
         c.arrange();
-        const auto before = box.listing();
+        const Lines before = listingWithoutLog();
 
         EXPECT_TRUE(deployment->VerifyProgramFile());
 
@@ -105,11 +116,7 @@ TEST_F(DeployedProgramCheck, AFileRefusedAtTheStartIsNamedWithItsCause) {
         EXPECT_EQ(view.boxes, Lines{"QuorvantaUpgrade: " + text});
         EXPECT_EQ(view.processing, Lines{text});
         EXPECT_EQ(deployment->verifiedProgram(), nullptr);
-        Lines after;
-        for (const std::string& entry : box.listing()) {
-            if (entry.find("QuorvantaUpgrade.Log") == std::string::npos) after.push_back(entry);
-        }
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(listingWithoutLog(), before);
     }
 }
 

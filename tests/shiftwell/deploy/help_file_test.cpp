@@ -76,8 +76,13 @@ TEST_F(HelpFile, TheExtractedFileTakesTheEntrysDateAsLocalTime) {
     std::tm local = entryDate();
     local.tm_year -= 1900;
     local.tm_isdst = -1;
+#ifdef _WIN32
+    struct _stat64 st {};
+    ASSERT_EQ(::_wstat64(box.host("C:\\Upgrade\\Quorvanta_Help_Pro.chm").c_str(), &st), 0);
+#else
     struct stat st {};
     ASSERT_EQ(::stat(box.host("C:\\Upgrade\\Quorvanta_Help_Pro.chm").c_str(), &st), 0);
+#endif
     EXPECT_EQ(st.st_mtime, std::mktime(&local));
     EXPECT_EQ(st.st_atime, std::mktime(&local));
 }

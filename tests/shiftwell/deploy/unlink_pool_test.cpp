@@ -4,9 +4,11 @@
 // also on a system that makes fewer threads than asked, or none at all.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -161,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(System, UnlinkPoolThreads,
                                            ThreadsGiven{1, "one thread of the four asked"}),
                          [](const auto& param) { return "Gives" + std::to_string(param.param.given); });
 
+#ifndef _WIN32
+// (Over Linux only: Windows has no limit of processes a test can set for a
+// child, nor fork.)
 // The real limit: a child process whose user may run no further process
 // (RLIMIT_NPROC 0; root first becomes nobody, as root is not held to it)
 // unlinks through a pool and ends. Exit status 0: done; 2: the limit did not
@@ -204,5 +209,6 @@ TEST(UnlinkPool, EndsUnderARealLimitOfProcesses) {
     if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "RLIMIT_NPROC does not stop a new thread here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 }  // namespace

@@ -51,12 +51,10 @@ releaseserver::Release signedRelease(const std::string& file) {
     return release;
 }
 
-#ifndef _WIN32
 void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file) {
     box.writeFile(winPath, file);
     box.writeFile(winPath + ".sig", signatureOf(file));
 }
-#endif
 
 std::string destination() { return upgradeFolderPath() + "\\Quorvanta.Exe"; }
 

@@ -19,9 +19,7 @@
 #include "release_signing/release_signing.h"
 #include "shiftwell/download/download_outlet.h"
 #include "upgrade_folder.h"
-#ifndef _WIN32
 #include "world/sandbox.h"
-#endif
 
 namespace downloadtest {
 
@@ -42,10 +40,8 @@ std::string signatureOf(const std::string& file);
 std::string signatureOf(const std::string& file, const releasesigning::Release& release);
 // The release of a file signed with the test key.
 releaseserver::Release signedRelease(const std::string& file);
-#ifndef _WIN32
 // Writes a program file and its signature beside it (FILE.sig) into the sandbox.
 void placeSignedProgram(const world::Sandbox& box, const std::string& winPath, const std::string& file);
-#endif
 
 Bytes toBytes(const std::string& text);
 

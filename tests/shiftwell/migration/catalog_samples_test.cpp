@@ -5,6 +5,7 @@
 
 #include "jet/database.h"
 #include "migration_test_support.h"
+#include "test_support/copy_replacing.h"
 
 namespace migtest {
 namespace {
@@ -17,8 +18,7 @@ class CatalogSamples : public MigrationSandbox {
 protected:
     void useAsOldDatabase(const std::string& name) {
         migration->CloseConnections();
-        std::filesystem::copy_file(sample(name), box.host(kOldDb),
-                                   std::filesystem::copy_options::overwrite_existing);
+        testsupport::copyReplacing(sample(name), box.host(kOldDb));
     }
 };
 

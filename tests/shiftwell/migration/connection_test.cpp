@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "file/rollback_journal.h"
 #include "shiftwell/migration/provider_errors.h"
 #include "test_support/scratch_drive.h"
@@ -92,6 +94,18 @@ TEST_F(ConnectionTest, AJournalLeftBesideAnEarlierWorkingCopyIsNotUndoneOntoTheN
     connection.Close();
     EXPECT_EQ(testsupport::readWhole(host(kOmega)), original);
     EXPECT_EQ(files(), std::vector<std::string>{kOmega}) << "the journal is gone";
+}
+
+// A working copy that a killed run left is replaced by a new copy of the
+// file, on Windows as over Linux.
+TEST_F(ConnectionTest, AWorkingCopyLeftByAnEarlierRunIsReplaced) {
+    std::ofstream(host(kOmegaTransfer), std::ios::binary) << "half a copy of an earlier run";
+    Connection connection;
+    connection.Open(scratch.fs(), connectionString(kOmega), "Admin", "", Access::Write);
+    EXPECT_TRUE(connection.isOpen());
+    connection.Close();
+    EXPECT_EQ(testsupport::readWhole(host(kOmega)), original);
+    EXPECT_EQ(files(), std::vector<std::string>{kOmega});
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The installation log is closed before it goes (Windows removes no
+        // open file), and each case starts a new one.
+        context->CloseInstLog();
         std::filesystem::remove(box.host(kOldDb));
         std::filesystem::remove(box.host(kNewDb));
         std::filesystem::remove(box.host("D:\\Q\\QuorvantaUpgrade.Log"));
@@ -76,7 +79,6 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
         }
         if (c.newPresent) placeTemplate();
         view.processing.clear();
-        context->CloseInstLog();
 
         const bool failed = c.openNew ? migration->dbOpenNew() : migration->dbOpen();
 
@@ -92,6 +94,9 @@ TEST_F(Connections, AFailedOpenAddsItsLineWhereItBelongs) {
 // (a file size limit, as a full disk stops it): the part made is removed,
 // so it keeps none of the space that was short, and the template is as it was.
 TEST_F(Connections, AWorkingCopyThatCannotBeMadeWholeIsRemoved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of the size of the files a process writes (RLIMIT_FSIZE)";
+#else
     writeOldOrders({});
     placeTemplate();
     const std::vector<std::uint8_t> before = bytes(kNewDb);
@@ -113,6 +118,7 @@ TEST_F(Connections, AWorkingCopyThatCannotBeMadeWholeIsRemoved) {
 
     EXPECT_FALSE(migration->dbOpenNew()) << "opens once the copy fits";
     migration->CloseConnections();
+#endif
 }
 
 TEST_F(Connections, WithoutAnInstallationFolderBothFailSilently) {

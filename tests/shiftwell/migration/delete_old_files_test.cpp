@@ -1,6 +1,7 @@
 // DeleteAtbLayout and DeleteEODFiles: the old layout file and the EOD files
 // of the data locations that the index DataTables\Q_IDX1.BTR names.
 #include "migration_test_support.h"
+#include "common/btr_record_layout.h"
 #include "platform/attributes.h"
 #include "world/btr_record.h"
 
@@ -50,7 +51,7 @@ protected:
     // A record whose path field holds exactly `field` (then blanks).
     static std::string recordWithField(const std::string& field) {
         std::string record = world::makeBtrRecord("", 1);
-        record.replace(world::kBtrPathOffset, field.size(), field);
+        record.replace(common::btr::kPathOffset, field.size(), field);
         return record;
     }
     void eodFiles(const std::string& location, int count) {

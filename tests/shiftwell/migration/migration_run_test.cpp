@@ -64,8 +64,9 @@ TEST(MigrationRun, EveryInstallationsOrdersMoveIntoTheNewLayout) {
         EXPECT_FALSE(box.exists(data + "QuorvantaNew.mdb"));
         EXPECT_TRUE(box.exists(data + "03-14-2008-17-05-09-Quorvanta.mdb"));
         EXPECT_FALSE(box.exists(data + "QuorAtbLayout.atb"));
+        if (!kHasMdbExport) continue;
         const Exported migrated = mdbExport(box.host(data + "Quorvanta.mdb"), "Orders");
-        EXPECT_EQ(migrated.header.size(), 19u) << "the new layout's columns, its key ID first";
+        ASSERT_EQ(migrated.header.size(), 19u) << "the new layout's columns, its key ID first";
         EXPECT_EQ(migrated.header[0], "ID");
         EXPECT_EQ(mdbExport(box.host(data + "Quorvanta.mdb"), "Portfolios").status, 0);
         expectSameOrders(box.host(old + "Quorvanta.MDB"), box.host(data + "Quorvanta.mdb"));

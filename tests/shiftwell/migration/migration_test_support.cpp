@@ -1,9 +1,9 @@
 #include "migration_test_support.h"
 
+#include "test_support/copy_replacing.h"
 #include "test_support/program_run.h"
 
 #include <strings.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +45,7 @@ void MigrationSandbox::writeDatabase(const std::string& winPath, const jet::Data
 }
 
 void MigrationSandbox::placeTemplate() {
-    std::filesystem::copy_file(box.host(kTemplate), box.host(kNewDb),
-                               std::filesystem::copy_options::overwrite_existing);
+    testsupport::copyReplacing(box.host(kTemplate), box.host(kNewDb));
 }
 
 std::vector<world::Record> MigrationSandbox::readTable(const std::string& winPath,

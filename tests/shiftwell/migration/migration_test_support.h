@@ -59,6 +59,15 @@ protected:
 // Three orders of the old layout: a midnight date, a time of day, and none.
 std::vector<world::Record> threeOrders();
 
+// mdb-export, the independent reader, is a Linux program: under Wine it
+// starts, but neither its output nor its exit status comes back. The checks
+// through it run over Linux only.
+#ifdef _WIN32
+inline constexpr bool kHasMdbExport = false;
+#else
+inline constexpr bool kHasMdbExport = true;
+#endif
+
 // A table exported by mdb-export (dates as yyyy-mm-dd hh:mm:ss).
 struct Exported {
     int status = -1;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "platform/drive_map.h"
+#include "platform/file_system.h"
 #include "platform/vb_error.h"
 #include "shiftwell/relocation/copy_ledger.h"
 #include "shiftwell/relocation/verified_copy.h"
@@ -17,11 +19,20 @@ namespace stdfs = std::filesystem;
 class CopyOntoItself : public ::testing::Test {
 protected:
     CopyOntoItself() : box(world::Sandbox::create("copy-onto-itself", {'C', 'D', 'E'})) {
-        // E: is D: under another letter, as two mappings of one folder are.
+        // E: is D: under another letter, as two mappings of one folder are:
+        // over Linux through a link, on Windows (where the build makes no
+        // links) by giving the drive map D:'s folder for E:.
+        box.writeFile("D:\\T\\a.txt", "the only copy");
+#ifdef _WIN32
+        platform::DriveMap drives;
+        for (const char letter : {'C', 'D'}) drives.add(letter, box.driveFolder(letter));
+        drives.add('E', box.driveFolder('D'));
+        fs = std::make_unique<platform::FileSystem>(std::move(drives));
+#else
         stdfs::remove_all(box.driveFolder('E'));
         stdfs::create_directory_symlink(box.driveFolder('D'), box.driveFolder('E'));
-        box.writeFile("D:\\T\\a.txt", "the only copy");
         fs = box.fileSystem();
+#endif
         copier = std::make_unique<shiftwell::VerifiedCopier>(*fs, ledger);
     }
 

@@ -21,7 +21,11 @@ protected:
         box.setHidden("D:\\Src\\Secret.txt");
         box.writeFile("D:\\Src\\Sys\\In.txt", "in a system folder");
         box.setSystem("D:\\Src\\Sys");
+#ifndef _WIN32
+        // A link back to a folder already walked: never entered (over Linux
+        // only, as the Windows build makes no links).
         std::filesystem::create_directory_symlink(box.host("D:\\Src\\Rules"), box.host("D:\\Src\\Loop"));
+#endif
         box.makeFolder("D:\\Dst");
     }
     shiftwell::FolderWalkers& walkers() { return relocation->walkers(); }

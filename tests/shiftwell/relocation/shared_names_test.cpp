@@ -3,9 +3,17 @@
 // and nothing the run changes afterwards reaches the source. A deployed
 // copy, whose source stays, is always a file of its own; across file systems
 // every copy is written and checked.
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/attributes.h"
@@ -23,13 +31,34 @@ protected:
     std::string program() const { return programFiles() + "\\Quorvanta-01-Stocks"; }
     std::string data() const { return documents() + "\\Quorvanta-01-Stocks"; }
 
-    struct stat entry(const std::string& winPath) const {
+    // Which file a name stands for (its volume and its number there), and
+    // how many names the file has.
+    struct Entry {
+        std::uint64_t volume = 0;
+        std::uint64_t file = 0;
+        std::uint64_t names = 0;
+    };
+    Entry entry(const std::string& winPath) const {
+        const std::filesystem::path host = box.host(winPath);
+#ifdef _WIN32
+        const HANDLE h = ::CreateFileW(host.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info);
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        if (!known) return {};
+        return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                info.nNumberOfLinks};
+#else
         struct stat st {};
-        ::stat(box.host(winPath).c_str(), &st);
-        return st;
+        if (::stat(host.c_str(), &st) != 0) return {};
+        return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                static_cast<std::uint64_t>(st.st_nlink)};
+#endif
     }
     bool sameFile(const std::string& a, const std::string& b) const {
-        return entry(a).st_ino == entry(b).st_ino && entry(a).st_dev == entry(b).st_dev;
+        const Entry x = entry(a), y = entry(b);
+        return x.names != 0 && x.file == y.file && x.volume == y.volume;
     }
     Lines temporaries(const std::string& winFolder) const {
         Lines out;
@@ -46,13 +75,13 @@ TEST_F(SharedNames, ARelocatedFileIsItsSourceUnderNewNamesUntilTheRemoval) {
     ASSERT_FALSE(relocation->CreateNewAndMove(true, oldPath, dataPath, program()));
     EXPECT_TRUE(sameFile(notes, program() + "\\Notes.txt"));
     EXPECT_TRUE(sameFile(notes, data() + "\\Notes.txt"));
-    EXPECT_EQ(entry(notes).st_nlink, 3u);
+    EXPECT_EQ(entry(notes).names, 3u);
 
     deployment->RemoveFolderTree("D:\\Trading\\Stocks", true);
     deployment->RemoveFolderTree(program(), false);
-    EXPECT_EQ(entry(data() + "\\Notes.txt").st_nlink, 1u);
+    EXPECT_EQ(entry(data() + "\\Notes.txt").names, 1u);
     EXPECT_EQ(box.readFile(data() + "\\Notes.txt"), "operator notes of D:\\Trading\\Stocks\r\n");
-    EXPECT_EQ(entry(program() + "\\Quorvanta.Exe").st_nlink, 1u);
+    EXPECT_EQ(entry(program() + "\\Quorvanta.Exe").names, 1u);
 }
 
 TEST_F(SharedNames, TheIndexRewriteLeavesTheSourceIndexAsItWas) {
@@ -83,7 +112,7 @@ TEST_F(SharedNames, ASecondRelocationOntoTheSameFileLeavesNoTemporaryName) {
         EXPECT_EQ(copier->commit(), 0u);
     }
     EXPECT_TRUE(sameFile("D:\\S\\a.txt", "D:\\T\\a.txt"));
-    EXPECT_EQ(entry("D:\\S\\a.txt").st_nlink, 2u);
+    EXPECT_EQ(entry("D:\\S\\a.txt").names, 2u);
     EXPECT_EQ(temporaries("D:\\T"), Lines{});
     EXPECT_TRUE(ledger.verified("D:\\S\\a.txt"));
 }
@@ -98,6 +127,9 @@ TEST_F(SharedNames, ACopyWhoseSourceStaysIsAFileOfItsOwn) {
 }
 
 TEST_F(SharedNames, AcrossFileSystemsTheRelocationWritesAndChecksACopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the second file system is /dev/shm over Linux, reached through a link to a folder";
+#else
     const std::filesystem::path other = "/dev/shm";
     struct stat shm {}, here {};
     if (::stat(other.c_str(), &shm) != 0 || ::stat(box.root().c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
@@ -121,6 +153,7 @@ TEST_F(SharedNames, AcrossFileSystemsTheRelocationWritesAndChecksACopy) {
     EXPECT_TRUE(sameFile(program() + "\\Notes.txt", data() + "\\Notes.txt"));  // both on C:
     EXPECT_TRUE(ledger.verified(notes));
     std::filesystem::remove_all(moved);
+#endif
 }
 
 }  // namespace

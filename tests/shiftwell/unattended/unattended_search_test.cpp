@@ -2,27 +2,18 @@
 // installation found ticked, then the run (here a dry run).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "shiftwell/unattended/unattended_main.h"
+#include "test_support/program_name.h"
+#include "test_support/program_run.h"
 #include "world/standard_world.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = testsupport::ProgramResult;
+using Words = std::vector<std::string>;
 
 class SearchOption : public ::testing::Test {
 protected:
@@ -30,21 +21,20 @@ protected:
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
     }
 
-    Result run(const std::string& args) {
-        const auto out = box.root() / "stdout.txt";
-        const auto err = box.root() / "stderr.txt";
-        const std::string command = "'" + box.host("C:\\Upgrade\\shiftwell").string() +
-                                    "' --prefix '" + box.prefix().string() + "' --unattended " +
-                                    args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    // Started from Shiftwell's folder, as an operator starts it.
+    Result run(const Words& args) {
+        Words all = box.optionArgs();
+        all.push_back("--unattended");
+        all.insert(all.end(), args.begin(), args.end());
+        return testsupport::runProgram(box.host("C:\\Upgrade\\" + testsupport::programName("shiftwell")), all,
+                                       box.host("C:\\Upgrade"));
     }
 
     world::Sandbox box;
 };
 
 TEST_F(SearchOption, FindsTicksAndPlansEveryInstallationOfTheDrive) {
-    const Result r = run("--search D: --dry-run");
+    const Result r = run({"--search", "D:", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Starting Auto Find Installation...\nBegin searching Paths/Subdirectories...\n"
                          "Finish searching Paths/Subdirectories...\n"),
@@ -57,19 +47,19 @@ TEST_F(SearchOption, FindsTicksAndPlansEveryInstallationOfTheDrive) {
 
 TEST_F(SearchOption, ADriveWithoutInstallationsOrThatCannotBeOpenedFails) {
     const struct {
-        const char* args;
+        Words args;
         const char* said;
     } cases[] = {
-        {"--search Q: --dry-run", "QuorvantaUpgrade: Error=  68 Desc: Device unavailable"},
-        {"--search q --dry-run", "shiftwell: --search Q: the drive cannot be opened"},
+        {{"--search", "Q:", "--dry-run"}, "QuorvantaUpgrade: Error=  68 Desc: Device unavailable"},
+        {{"--search", "q", "--dry-run"}, "shiftwell: --search Q: the drive cannot be opened"},
     };
     for (const auto& c : cases) {
         const Result r = run(c.args);
-        EXPECT_EQ(r.status, shiftwell::kExitFailed) << c.args;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.status, shiftwell::kExitFailed) << c.args[1];
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args[1] << "\n" << r.err;
     }
     std::filesystem::remove_all(box.host("D:\\Trading"));
-    const Result none = run("--search D: --dry-run");
+    const Result none = run({"--search", "D:", "--dry-run"});
     EXPECT_EQ(none.status, shiftwell::kExitFailed);
     EXPECT_NE(none.err.find("shiftwell: --search D: no Quorvanta installation found"),
               std::string::npos)

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/host_entry.h"
+#include "platform/host_path_text.h"
 #include "shiftwell/run/space_check.h"
+#include "test_support/program_name.h"
 #include "test_support/program_run.h"
 #include "test_support/signed_program.h"
 #include "world/standard_world.h"
@@ -24,6 +26,11 @@ class Unattended : public ::testing::Test {
 protected:
     Unattended() : box(world::Sandbox::create("shiftwell-unattended")) {
         world::buildWorld(box, world::standardWorldSpec(std::filesystem::path(QV_DIST_DIR)));
+#ifdef _WIN32
+        // The Windows cross build has no Qt, so no Dirscout window: Shiftwell
+        // only copies the file, and a stand-in does.
+        box.writeFile("C:\\Upgrade\\Dirscout.Exe", "MZ Dirscout stand-in");
+#endif
         box.writeFile("C:\\Upgrade\\Quorvanta.Exe", "MZ left from an earlier start");
         // The program file is placed only with a good signature: FILE.sig
         // beside it, the public key in Shiftwell's settings.
@@ -36,7 +43,7 @@ protected:
     Result run(const Lines& args) {
         Lines all = box.optionArgs();
         all.insert(all.end(), args.begin(), args.end());
-        return testsupport::runProgram(box.host("C:\\Upgrade\\shiftwell"), all,
+        return testsupport::runProgram(box.host("C:\\Upgrade\\" + testsupport::programName("shiftwell")), all,
                                        box.host("C:\\Upgrade"));
     }
 
@@ -52,23 +59,26 @@ TEST_F(Unattended, HelpListsEveryOption) {
     const Result r = run({"--unattended", "--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--unattended", "--path WINPATH", "--accept-gbl-deletion",
-                               "--program-file FILE", "--dry-run", "--drive", "--prefix",
-                               "--config", "--help"}) {
+                               "--program-file FILE", "--dry-run", "--drive", "--config", "--help"}) {
         EXPECT_TRUE(has(r.out, option)) << option;
     }
+#ifndef _WIN32
+    EXPECT_TRUE(has(r.out, "--prefix")) << "a Wine prefix names the drives over Linux";
+#endif
 }
 
 TEST_F(Unattended, UsageErrorsExitWithTwoAndChangeNothing) {
     const auto before = box.listing();
+    const std::string missing = platform::hostText(box.root() / "no-such-file");
     struct Case {
         Lines args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"--unattended", "--bogus"}, "shiftwell: unknown option --bogus"},
         {{"--unattended", "--path"}, "shiftwell: --path needs a value"},
-        {{"--unattended", "--program-file", "/no/such/file", "--path", "D:\\Trading\\Stocks"},
-         "shiftwell: --program-file /no/such/file: no such file"},
+        {{"--unattended", "--program-file", missing, "--path", "D:\\Trading\\Stocks"},
+         "shiftwell: --program-file " + missing + ": no such file"},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);
@@ -157,10 +167,15 @@ TEST_F(Unattended, AProgramFilesFolderOnADriveThatIsNotMappedIsNamedAtTheStart) 
     const Result r = run({"--unattended", "--config", box.host("C:\\Upgrade\\elsewhere.ini").string(),
                           "--path", "D:\\Trading\\Stocks", "--program-file", newProgram.string()});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.err,
-              "shiftwell: the Program Files folder Q:\\Program Files lies on drive Q:, which is not "
-              "mapped: map it with --drive Q=DIR or [drives] Q=DIR, or name another folder with "
-              "[paths] program_files\n");
+    // Each system names its own way of mapping a drive.
+#ifdef _WIN32
+    const char* const mapIt = "connect the disk or map the network drive Q:";
+#else
+    const char* const mapIt = "map it with --drive Q=DIR or [drives] Q=DIR";
+#endif
+    EXPECT_EQ(r.err, std::string("shiftwell: the Program Files folder Q:\\Program Files lies on drive Q:, which is "
+                                 "not mapped: ") +
+                         mapIt + ", or name another folder with [paths] program_files\n");
     EXPECT_EQ(box.listing(), before);
 }
 

@@ -124,6 +124,12 @@ struct ReleaseServer::State {
             if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
             const SOCKET client = accept(listener, nullptr, nullptr);
             if (client == INVALID_SOCKET) continue;
+            // A client that stopped reading (a reply over its size limit)
+            // may keep its connection open in its pool: a send to it gives
+            // up after a while, so that the server's end never waits on it.
+            const DWORD sendTimeout = 10000;
+            setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeout),
+                       sizeof sendTimeout);
             connections.emplace_back([this, client] {
                 serve(client);
                 shutdown(client, SD_SEND);

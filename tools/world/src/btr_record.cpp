@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+#include "common/btr_record_layout.h"
+
 namespace world {
 
 namespace {
+namespace btr = common::btr;
+
 void putText(std::string& rec, std::size_t offset, std::size_t size, std::string_view text) {
     for (std::size_t i = 0; i < size; ++i) rec[offset + i] = i < text.size() ? text[i] : ' ';
 }
@@ -15,13 +19,13 @@ void putInt16(std::string& rec, std::size_t offset, int value) {
 }  // namespace
 
 std::string makeBtrRecord(std::string_view folderPath, int serial) {
-    std::string rec(kBtrRecordLength, '\0');
+    std::string rec(btr::kRecordLength, '\0');
     putText(rec, 0, 1, "S");
     putInt16(rec, 1, serial);
     putInt16(rec, 3, 7);
     putText(rec, 5, 24, "Symbol" + std::to_string(serial));
     putInt16(rec, 29, 1999);
-    putText(rec, kBtrPathOffset, kBtrPathLength, folderPath);
+    putText(rec, btr::kPathOffset, btr::kPathLength, folderPath);
     putText(rec, 286, 1, "D");
     putInt16(rec, 287, -2);
     for (std::size_t i = 289; i < 305; ++i) rec[i] = static_cast<char>(0xA0 + (i - 289) + serial);
@@ -35,8 +39,8 @@ std::string makeBtrRecord(std::string_view folderPath, int serial) {
 }
 
 std::string btrRecordPath(std::string_view record) {
-    std::string_view path = record.substr(kBtrPathOffset, kBtrPathLength);
-    while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.remove_suffix(1);
+    std::string_view path = record.substr(btr::kPathOffset, btr::kPathLength);
+    while (!path.empty() && (path.back() == btr::kPathPadding || path.back() == btr::kPathEnd)) path.remove_suffix(1);
     return std::string(path);
 }
 

@@ -1,53 +1,31 @@
 #include "world/sandbox.h"
 
-#include <sys/xattr.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <stdexcept>
 
+#include "platform/host_path_text.h"
 #include "platform/win_path.h"
+#include "sandbox_host.h"
 
 namespace world {
 
 namespace fs = std::filesystem;
 
 namespace {
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-fs::path makeTempRoot(std::string_view tag) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv-" + std::string(tag) + "-XXXXXX";
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("Sandbox: cannot make a folder from " + templ);
-    return templ;
-}
-
-void setDosBits(const fs::path& host, int bits) {
-    const std::string value = "0x" + std::to_string(bits);  // bits below 10 read the same in hex
-    if (::setxattr(host.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) != 0) {
-        throw std::runtime_error("Sandbox: cannot store DOS attributes on " + host.string());
-    }
-}
-
 }  // namespace
 
 Sandbox::Sandbox(fs::path root, bool removeOnExit, std::vector<char> drives)
     : root_(std::move(root)), removeOnExit_(removeOnExit), drives_(std::move(drives)) {
-    fs::create_directories(prefix() / "dosdevices");
-    for (char d : drives_) {
-        fs::create_directories(driveFolder(d));
-        const fs::path link = prefix() / "dosdevices" / (std::string(1, lower(d)) + ":");
-        std::error_code ec;
-        if (!fs::is_symlink(link, ec)) fs::create_directory_symlink(fs::path("../..") / driveFolder(d).filename(), link);
-    }
+    for (char d : drives_) fs::create_directories(driveFolder(d));
+    detail::linkDrives(*this, drives_);
 }
 
 Sandbox Sandbox::create(std::string_view tag, std::vector<char> drives) {
-    return Sandbox(makeTempRoot(tag), true, std::move(drives));
+    return Sandbox(detail::makeTempRoot(tag), true, std::move(drives));
 }
 
 Sandbox Sandbox::at(const fs::path& root, std::vector<char> drives) {
@@ -80,22 +58,6 @@ Sandbox::~Sandbox() {
 
 fs::path Sandbox::driveFolder(char drive) const { return root_ / ("drive_" + std::string(1, lower(drive))); }
 
-platform::PlatformOptions Sandbox::options() const {
-    platform::PlatformOptions o;
-    o.prefix = prefix();
-    return o;
-}
-
-std::vector<std::string> Sandbox::optionArgs() const { return {"--prefix", prefix().string()}; }
-
-std::unique_ptr<platform::FileSystem> Sandbox::fileSystem() const {
-    platform::DriveMap map;
-    map.addWinePrefix(prefix());
-    auto fsys = std::make_unique<platform::FileSystem>(std::move(map));
-    fsys->setCurrentDirectory("C:\\");
-    return fsys;
-}
-
 fs::path Sandbox::host(std::string_view winPath) const {
     auto wp = platform::parseAbsoluteWinPath(winPath);
     if (!wp) throw std::invalid_argument("Sandbox: not an absolute Windows path: " + std::string(winPath));
@@ -104,10 +66,10 @@ fs::path Sandbox::host(std::string_view winPath) const {
     fs::path p = driveFolder(wp->drive);
     for (const auto& c : wp->components) {
         std::error_code ec;
-        fs::path next = p / c;
+        fs::path next = p / platform::hostPath(c);
         if (!fs::exists(next, ec) && fs::is_directory(p, ec)) {
             for (const auto& e : fs::directory_iterator(p, ec)) {
-                if (platform::equalsNoCase(e.path().filename().string(), c)) {
+                if (platform::equalsNoCase(platform::hostText(e.path().filename()), c)) {
                     next = e.path();
                     break;
                 }
@@ -125,7 +87,7 @@ void Sandbox::writeFile(std::string_view winPath, std::string_view content) cons
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("Sandbox: cannot write " + p.string());
+    if (!out) throw std::runtime_error("Sandbox: cannot write " + platform::hostText(p));
 }
 
 std::string Sandbox::readFile(std::string_view winPath) const {
@@ -141,8 +103,8 @@ bool Sandbox::exists(std::string_view winPath) const {
     return fs::exists(host(winPath), ec);
 }
 
-void Sandbox::setHidden(std::string_view winPath) const { setDosBits(host(winPath), 2); }
-void Sandbox::setSystem(std::string_view winPath) const { setDosBits(host(winPath), 4); }
+void Sandbox::setHidden(std::string_view winPath) const { detail::setDosBits(host(winPath), 2); }
+void Sandbox::setSystem(std::string_view winPath) const { detail::setDosBits(host(winPath), 4); }
 
 void Sandbox::copyHostFolder(const fs::path& from, std::string_view winPath) const {
     const fs::path to = host(winPath);
@@ -155,7 +117,7 @@ std::vector<std::string> Sandbox::listing() const {
     for (char d : drives_) {
         const fs::path base = driveFolder(d);
         for (const auto& e : fs::recursive_directory_iterator(base)) {
-            std::string rel = e.path().lexically_relative(base).string();
+            std::string rel = platform::hostText(e.path().lexically_relative(base));
             std::replace(rel.begin(), rel.end(), '/', '\\');
             out.push_back(std::string(1, d) + ":\\" + rel + (e.is_directory() ? "\\" : ""));
         }

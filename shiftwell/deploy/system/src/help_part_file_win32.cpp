@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "shiftwell/deploy/help_part_file.h"
-#include "win32/system_error.h"
+#include "platform/vb_error.h"
 
 namespace shiftwell {
 
@@ -25,7 +25,7 @@ HelpPartFile::HelpPartFile(const std::filesystem::path& folder, std::string name
     handle_ = reinterpret_cast<std::intptr_t>(::CreateFileW(host_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handleOf(handle_) == INVALID_HANDLE_VALUE) {
-        platform::detail::throwFromSystem(::GetLastError(), "Put", name_, platform::Missing::Path);
+        platform::throwFromSystemError(::GetLastError(), "Put", name_, platform::Missing::Path);
     }
     open_ = true;
 }
@@ -45,7 +45,7 @@ void HelpPartFile::write(const char* bytes, std::size_t count) {
         const auto ask = static_cast<DWORD>(count < (1u << 30) ? count : (1u << 30));
         DWORD n = 0;
         if (!::WriteFile(handleOf(handle_), bytes, ask, &n, nullptr)) {
-            platform::detail::throwFromSystem(::GetLastError(), "Put", name_);
+            platform::throwFromSystemError(::GetLastError(), "Put", name_);
         }
         bytes += n;
         count -= n;
@@ -55,7 +55,7 @@ void HelpPartFile::write(const char* bytes, std::size_t count) {
 void HelpPartFile::placeAs(const std::filesystem::path& target) {
     closeHandle();
     if (!::MoveFileExW(host_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        platform::detail::throwFromSystem(::GetLastError(), "Name", name_);
+        platform::throwFromSystemError(::GetLastError(), "Name", name_);
     }
     placed_ = true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shiftwell/deploy/program_file_reader.h"
-#include "win32/system_error.h"
+#include "platform/vb_error.h"
 
 namespace shiftwell {
 
@@ -18,7 +18,7 @@ ProgramFileReader::ProgramFileReader(const std::filesystem::path& host, std::str
           ::CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))),
       name_(std::move(name)) {
-    if (handleOf(handle_) == INVALID_HANDLE_VALUE) platform::detail::throwFromSystem(::GetLastError(), "GetEdition", name_);
+    if (handleOf(handle_) == INVALID_HANDLE_VALUE) platform::throwFromSystemError(::GetLastError(), "GetEdition", name_);
 }
 
 ProgramFileReader::~ProgramFileReader() { ::CloseHandle(handleOf(handle_)); }
@@ -41,7 +41,7 @@ std::size_t ProgramFileReader::readAt(char* into, std::size_t want, std::uint64_
         if (!::ReadFile(handleOf(handle_), into + got, ask, &n, &where)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF) break;
-            platform::detail::throwFromSystem(error, "GetEdition", name_);
+            platform::throwFromSystemError(error, "GetEdition", name_);
         }
         if (n == 0) break;
         got += n;

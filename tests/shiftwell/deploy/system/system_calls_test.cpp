@@ -12,7 +12,7 @@
 #include "platform/host_path_text.h"
 #include "platform/vb_error.h"
 #include "shiftwell/deploy/help_part_file.h"
-#include "shiftwell/deploy/host_unlink.h"
+#include "platform/host_name.h"
 #include "shiftwell/deploy/program_file_reader.h"
 #include "test_support/temp_folder.h"
 
@@ -93,7 +93,7 @@ TEST(HostUnlink, RemovesOneNameReadOnlyOrNotAndTheOtherNameKeepsContentAndAttrib
                 fs::permissions(old, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                                 fs::perm_options::remove);
             }
-            EXPECT_EQ(shiftwell::unlinkHostName(platform::hostText(old)), 0) << name << readOnly;
+            EXPECT_EQ(platform::removeHostName(platform::hostText(old)), 0) << name << readOnly;
             EXPECT_FALSE(fs::exists(old)) << name << readOnly;
             EXPECT_EQ(readWhole(kept), "content") << name << readOnly;
             const bool writable = (fs::status(kept).permissions() & fs::perms::owner_write) != fs::perms::none;
@@ -102,7 +102,7 @@ TEST(HostUnlink, RemovesOneNameReadOnlyOrNotAndTheOtherNameKeepsContentAndAttrib
             fs::remove(kept);
         }
     }
-    EXPECT_EQ(shiftwell::unlinkHostName(platform::hostText(temp.path() / "gone.dat")), ENOENT);
+    EXPECT_EQ(platform::removeHostName(platform::hostText(temp.path() / "gone.dat")), ENOENT);
 }
 
 TEST(HostFileTimes, TheLastWriteTimeIsTheOneGiven) {

@@ -1,5 +1,5 @@
-// Records of an installation's market-data index DataTables\Q_IDX1.BTR:
-// 341 bytes each, the folder path blank-padded at offset 31.
+// Records of an installation's market-data index DataTables\Q_IDX1.BTR, as
+// common/btr_record_layout.h lays them out.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,6 @@
 #include <string_view>
 
 namespace world {
-
-inline constexpr std::size_t kBtrRecordLength = 341;
-inline constexpr std::size_t kBtrPathOffset = 31;
-inline constexpr std::size_t kBtrPathLength = 255;
 
 // A record naming `folderPath`, its other fields filled with recognisable
 // values (so a test can check that a rewrite kept them).

@@ -1,6 +1,8 @@
-// A sandbox folder that stands for one Windows machine: a folder per drive,
-// a Wine-style prefix whose dosdevices links name them, and helpers to lay
-// out files by their Windows paths.
+// A sandbox folder that stands for one Windows machine: a folder per drive
+// and helpers to lay out files by their Windows paths. Over Linux a
+// Wine-style prefix whose dosdevices links name the drives tells the
+// programs where they are; on Windows each drive's folder is given to the
+// drive map as the root of its letter (--drive L=DIR).
 #pragma once
 
 #include <filesystem>
@@ -16,8 +18,9 @@ namespace world {
 
 class Sandbox {
 public:
-    // A fresh folder under $TMPDIR (or /tmp) named after `tag`, with the
-    // given drives (drive_c, drive_d, ...) linked from prefix/dosdevices.
+    // A fresh folder named after `tag` with the given drives (drive_c,
+    // drive_d, ...): over Linux under $TMPDIR (or /tmp), the drives linked
+    // from prefix/dosdevices; on Windows under the system's temporary folder.
     static Sandbox create(std::string_view tag = "sandbox", std::vector<char> drives = {'C', 'D'});
     // Uses an existing or new folder `root` instead of a temporary one.
     static Sandbox at(const std::filesystem::path& root, std::vector<char> drives = {'C', 'D'});
@@ -29,11 +32,12 @@ public:
     void keep() { removeOnExit_ = false; }
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path prefix() const { return root_ / "prefix"; }
+    std::filesystem::path prefix() const { return root_ / "prefix"; }  // over Linux only
     std::filesystem::path driveFolder(char drive) const;
-    // The options a program of the suite is started with: --prefix <root>/prefix.
+    // The options a program of the suite is started with: over Linux
+    // --prefix <root>/prefix, on Windows --drive L=<drive folder> per drive.
     platform::PlatformOptions options() const;
-    std::vector<std::string> optionArgs() const;  // {"--prefix", "<root>/prefix"}
+    std::vector<std::string> optionArgs() const;  // {"--prefix", "<root>/prefix"} or {"--drive", "C=...", ...}
     std::unique_ptr<platform::FileSystem> fileSystem() const;
 
     // The host path of a Windows path, names exactly as written.

@@ -38,6 +38,7 @@ public:
     std::vector<std::int32_t> SubFolderDepth;
 
 private:
+    std::vector<platform::DirEntry> listFolder(const std::string& folder);
     void deleteFilesIn(const std::string& folder, bool keepPrograms);
     void deleteFile(const std::string& folderHost, const std::string& path,
                     const std::string& name);

@@ -39,7 +39,7 @@ public:
     // system cannot make one, as std::thread's constructor does.
     using ThreadStart = std::function<std::thread(std::function<void()> body)>;
 
-    // `call` replaces the system's unlink (src/host_unlink.h), for tests
+    // `call` replaces the system's unlink (platform::removeHostName), for tests
     // that watch the unlinks in flight; `start` replaces std::thread, for
     // tests of a system that makes fewer threads, or none.
     explicit UnlinkPool(std::size_t threads = 8, UnlinkCall call = {}, ThreadStart start = {});

@@ -7,8 +7,6 @@
 
 namespace shiftwell::download {
 
-inline constexpr char kProgramFile[] = "Quorvanta.Exe";
-
 // The request for the program file: the server's base address followed by
 // "/cgi-bin/download.cgi?f=dl&v=3&b". Empty when no base address is set.
 std::string requestAddress(const platform::DownloadSettings& settings);

@@ -1,6 +1,5 @@
-// The market-data index DataTables\Q_IDX1.BTR of an installation: records of
-// 341 bytes (no header), each naming a market-data folder in a blank-padded
-// 255-byte field at offset 31, in Windows-1252.
+// The rewrite of an installation's market-data index DataTables\Q_IDX1.BTR
+// (its records: common/btr_record_layout.h).
 #pragma once
 
 #include <cstddef>
@@ -9,11 +8,6 @@
 #include "platform/file_system.h"
 
 namespace shiftwell {
-
-inline constexpr std::size_t kBtrRecordLength = 341;
-inline constexpr std::size_t kBtrPathOffset = 31;
-inline constexpr std::size_t kBtrPathLength = 255;
-inline constexpr char kIndexFile[] = "\\DataTables\\Q_IDX1.BTR";
 
 // Points every record whose path names oldFolder (compared in lower case,
 // anywhere in the path) at newFolder, blank-padded and cut at 255 bytes;

@@ -57,7 +57,7 @@ struct InstallationRecord {
     bool databaseMigrated = true;
     std::string databaseProblem;
     std::string oldDatabaseKeptAt;
-    bool skipped = false;     // its validation or transfer failed: the rest did not run
+    bool skipped = false;     // its validation, transfer or program copy failed: the rest did not run
     bool notReached = false;  // the run left the installations before it
 };
 
